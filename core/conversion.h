@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "translit_table.h"
+
+namespace kirlator {
+
+// What a conversion pass needs from whoever drives it (the window, the command-line
+// converter, a test): the yield, the running flag and the progress report.
+class ConversionHost {
+ public:
+  virtual ~ConversionHost() = default;
+  // Lets the event loop process every pending event, then returns.
+  virtual void Yield() = 0;
+  // The running flag ConvRunning: -1 true, 0 false; any non-zero value means running.
+  virtual std::int16_t ConvRunning() const = 0;
+  // Receives the percentage after each row; ends with a yield of its own in the window.
+  virtual void Pict1Prn(std::int16_t SostRaschet) = 0;
+};
+
+// A host that never stops and ignores progress, for callers without an event loop.
+class UninterruptedHost final : public ConversionHost {
+ public:
+  void Yield() override {}
+  std::int16_t ConvRunning() const override { return -1; }
+  void Pict1Prn(std::int16_t) override {}
+};
+
+// Every non-overlapping occurrence of `search`, left to right, replaced by `insert`
+// in one linear pass; an empty `search` leaves the text unchanged.
+std::u16string ReplaceAll(std::u16string_view text, std::u16string_view search,
+                          std::u16string_view insert);
+
+// The progress after row n (1..33): n / 33.0 * 100.0 rounded to the nearest integer.
+std::int16_t ProgressAfterRow(int n);
+
+// The 66 ordered whole-text replacements. `result` receives the converted text or,
+// after a stop, the text with the rows done so far applied.
+void ConvCyrLat(const TranslitTable& table, std::u16string_view source, std::u16string& result,
+                ConversionHost& host);
+void ConvLatCyr(const TranslitTable& table, std::u16string_view source, std::u16string& result,
+                ConversionHost& host);
+
+enum class Direction { ToLatin, ToCyrillic };
+
+}  // namespace kirlator

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kirlator::utf8 {
+
+// Strict UTF-8 (no overlongs, no surrogates, nothing above U+10FFFF).
+struct ValidateResult {
+  bool valid = true;
+  std::size_t error_offset = 0;  // byte offset of the first bad sequence when !valid
+  bool has_non_ascii = false;
+  bool has_bom = false;          // starts with EF BB BF
+};
+ValidateResult Validate(std::string_view bytes);
+
+// Decodes valid UTF-8 (call Validate first); a leading byte-order mark is kept
+// unless `skip_bom`.
+std::u16string Decode(std::string_view bytes, bool skip_bom = true);
+std::string Encode(std::u16string_view text);
+
+// How a file that may be Windows-1251 or UTF-8 is read: as UTF-8 when it starts with
+// the byte-order mark, or is entirely valid UTF-8 and holds a non-ASCII byte (a
+// Russian Windows-1251 text practically never is); as Windows-1251 otherwise.
+enum class TextEncoding { Cp1251, Utf8 };
+TextEncoding Detect(std::string_view bytes);
+std::u16string DecodeAuto(std::string_view bytes, TextEncoding* used = nullptr);
+
+}  // namespace kirlator::utf8

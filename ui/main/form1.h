@@ -1,0 +1,140 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <cstdint>
+#include <string>
+
+#include "core/table_file.h"
+#include "core/translit_table.h"
+
+class QAction;
+class QComboBox;
+class QMenu;
+class QTimer;
+
+namespace kirlator::ui {
+
+class TextBox;
+class Toolbar;
+class ProgressSurface;
+class SplitterStrip;
+class StatusBar;
+class CommonDialog;
+
+// Where the program finds its table file and how it names itself (the executable's
+// folder and base name); tests point it at a scratch folder.
+struct StartupOptions {
+  std::filesystem::path table_path;   // the .CHR file to load
+  QString exe_base_name;              // e.g. "kirlator", shown by the about window
+};
+
+// The main window: owner of all of the program's state for the whole run.
+class Form1 : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit Form1(StartupOptions options, QWidget* parent = nullptr);
+  ~Form1() override;
+
+  // ---- controls (created by the constructor, owned by the window) ----
+  QWidget* Client = nullptr;              // the client area: toolbar, panes, strip, status bar
+  Toolbar* Toolbar1 = nullptr;
+  ProgressSurface* Picture1 = nullptr;    // inside Toolbar1
+  QComboBox* Combo1 = nullptr;            // inside Toolbar1
+  TextBox* Text1 = nullptr;               // source pane
+  TextBox* Text2 = nullptr;               // result pane
+  SplitterStrip* Image1 = nullptr;
+  StatusBar* StatusBar1 = nullptr;
+  QTimer* Timer1 = nullptr;
+  CommonDialog* CommonDialog1 = nullptr;
+
+  // ---- menu entries, named as the menu table ----
+  QMenu* MnuFile = nullptr;
+  QAction* MnuFileOpen = nullptr;
+  QAction* MnuFileSave = nullptr;         // never visible, no action
+  QAction* MnuFileSaveAs = nullptr;
+  QAction* Mnu110 = nullptr;
+  QAction* MnuFile1 = nullptr;            // never visible
+  QAction* MnuFilePrint = nullptr;        // never visible, no action
+  QAction* MnuFileExit = nullptr;
+  QMenu* MnuKod = nullptr;
+  QAction* MnuKodCyrLat = nullptr;
+  QAction* MnuKodLatCyr = nullptr;
+  QAction* MnuKod0 = nullptr;
+  QAction* MnuKodStop = nullptr;
+  QAction* MnuKod1 = nullptr;
+  QAction* MnuKodForvard = nullptr;
+  QAction* MnuKodParam = nullptr;         // never visible, no action
+  QMenu* MnuEdit = nullptr;
+  QAction* MnuEditCut = nullptr;
+  QAction* MnuEditCopy = nullptr;
+  QAction* MnuEditPaste = nullptr;
+  QAction* MnuEdit1 = nullptr;
+  QAction* MnuEditSelectAll = nullptr;
+  QAction* MnuEdit2 = nullptr;
+  QAction* MnuEditClearAll = nullptr;
+  QAction* MnuEditPerWord = nullptr;      // never visible, no action
+  QMenu* MnuHelp = nullptr;
+  QAction* MnuHelpAbout = nullptr;
+
+  // ---- state ----
+  std::int16_t ConvRunning = 0;           // -1 true, 0 false
+  std::int16_t NumFile = 0;               // set to 1 at start-up
+  std::int16_t SplitDrag = 0;             // -1 while the strip is dragged
+  std::int16_t SplitY0 = 0;
+  TranslitTable Table;
+  TableLoadReport TableReport;
+  StartupOptions Options;
+
+  // ---- procedures ----
+  void Pict1Prn(std::int16_t SostRaschet);
+  void ApplyForvard();
+  void ClockShow();
+  void ButtonClick(int Index);            // Toolbar1 ButtonClick, by the button's Index
+
+  // Commands (menu Click handlers; the toolbar dispatches to the same ones).
+  void MnuKodCyrLat_Click();
+  void MnuKodLatCyr_Click();
+  void MnuKodStop_Click();
+  void MnuKodForvard_Click();
+  void MnuFileExit_Click();
+  void MnuHelpAbout_Click();
+  void MnuEditClearAll_Click();
+
+  // Edit commands on the active control.
+  void EditCut();
+  void EditCopy();
+  void EditPaste();
+  void EditSelectAll();
+
+  // Documents.
+  void FileOpenCD();
+  void FileRead(const QString& path);
+  void FileSaveCD();
+  void FileSave(const QString& FileName);
+
+  // Pointer shape by number: 0 default, 11 hourglass, 13 arrow with hourglass.
+  void SetMousePointer(int shape);
+  int MousePointer() const { return mouse_pointer_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void createActions();
+  void createMenus();
+  void createToolBar();
+  void createPanes();
+  void createStatusBar();
+  void load();
+
+  void convert(bool to_latin);
+  void yield();
+
+  int mouse_pointer_ = 0;
+};
+
+}  // namespace kirlator::ui
