@@ -114,6 +114,15 @@ class Form1 : public QMainWindow {
   void FileSaveCD();
   void FileSave(const QString& FileName);
 
+  // Status bar hints and the font-size list (event handlers).
+  void Toolbar1_MouseMove(double x_twips);
+  void StatusBar1_MouseMove();
+  void Text1_MouseMove();
+  void Text2_MouseMove();
+  void Picture1_MouseMove();
+  void Combo1_GotFocus();
+  void Combo1_Click();
+
   // Pointer shape by number: 0 default, 11 hourglass, 13 arrow with hourglass.
   void SetMousePointer(int shape);
   int MousePointer() const { return mouse_pointer_; }
@@ -128,7 +137,8 @@ class Form1 : public QMainWindow {
   void createMenus();
   void createToolBar();
   void createPanes();
-  void createStatusBar();
+  void createStatusBar();   // also Timer1 and the hint and font-size wiring
+  void createDialogs();     // CommonDialog1
   void load();
 
   void convert(bool to_latin);
