@@ -37,13 +37,18 @@ std::u16string ReplaceAll(std::u16string_view text, std::u16string_view search,
 // The progress after row n (1..33): n / 33.0 * 100.0 rounded to the nearest integer.
 std::int16_t ProgressAfterRow(int n);
 
+enum class Direction { ToLatin, ToCyrillic };
+
 // The 66 ordered whole-text replacements. `result` receives the converted text or,
-// after a stop, the text with the rows done so far applied.
+// after a stop, the text with the rows done so far applied; it is written only on
+// return, and `source` is copied before the first yield, so `source` may view
+// `result` itself or a string that changes while the event loop runs.
 void ConvCyrLat(const TranslitTable& table, std::u16string_view source, std::u16string& result,
                 ConversionHost& host);
 void ConvLatCyr(const TranslitTable& table, std::u16string_view source, std::u16string& result,
                 ConversionHost& host);
-
-enum class Direction { ToLatin, ToCyrillic };
+// ConvCyrLat for ToLatin, ConvLatCyr for ToCyrillic.
+void Conv(const TranslitTable& table, Direction direction, std::u16string_view source,
+          std::u16string& result, ConversionHost& host);
 
 }  // namespace kirlator

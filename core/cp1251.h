@@ -9,7 +9,7 @@
 namespace kirlator::cp1251 {
 
 // Windows-1251 as Windows itself maps it: every byte decodes to exactly one UTF-16
-// code unit (the five bytes Windows leaves unassigned keep their C1 value, 0x98 is
+// code unit (0x98, the one byte the code page leaves unassigned, keeps its C1 value
 // U+0098), and each of those 256 code units encodes back to its byte.
 char16_t DecodeByte(unsigned char b);
 std::u16string Decode(std::string_view bytes);
@@ -23,7 +23,8 @@ struct EncodeResult {
 };
 EncodeResult Encode(std::u16string_view text);
 
-// As Encode, but writes `replacement` for each character without a byte and never fails.
+// As Encode, but writes `replacement` for each character without a byte (one for a
+// surrogate pair) and never fails.
 std::string EncodeLossy(std::u16string_view text, char replacement = '?');
 
 // True when `c` has a Windows-1251 byte.

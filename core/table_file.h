@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "translit_table.h"
 #include "utf8.h"
@@ -14,6 +16,10 @@ namespace kirlator {
 std::filesystem::path TableFilePath(const std::filesystem::path& exe_dir,
                                     std::string_view exe_base_name);
 
+// A table line is a letter and a few Latin characters; a longer line (binary data, a
+// file that is not a table) makes the file unusable instead of being read into memory.
+inline constexpr std::size_t kMaxTableLineBytes = 4096;
+
 // What TableLoad did, so that its caller can tell the user. Whatever the outcome,
 // the table is filled and case-derived on return (the caller still sorts it).
 struct TableLoadReport {
@@ -24,18 +30,35 @@ struct TableLoadReport {
     ReadFailed,    // the file exists but could not be read: built-in rows, file untouched
     WriteFailed,   // the built-in rows could not be written (create or rewrite): built-in rows
   };
+  // Why a file was unusable (Repaired, or WriteFailed with bad_line set).
+  enum class Defect {
+    None,
+    MissingLine,  // fewer than 33 lines: bad_line is the first one missing
+    EmptyLine,    // an empty line among the first 33
+    EmptyLatin,   // a line with nothing but spaces after its first character
+    LineTooLong,  // a line longer than kMaxTableLineBytes
+  };
   Outcome outcome = Outcome::UsedFile;
   std::filesystem::path path;
   std::filesystem::path backup;            // Repaired: where the user's file was kept
-  int bad_line = 0;                        // Repaired: 1-based line that made the file unusable
-  std::string reason;                      // ReadFailed/WriteFailed (and a failed backup): why
+  int bad_line = 0;                        // 1-based first line that makes the file unusable
+  Defect defect = Defect::None;            // what is wrong with that line
+  bool backup_failed = false;              // WriteFailed: no backup could be made, so the
+                                           // unusable file was left as it is
+  std::error_code error;                   // ReadFailed/WriteFailed: the system's error
+  std::string reason;                      // ReadFailed/WriteFailed: why, in the system's words
   utf8::TextEncoding encoding = utf8::TextEncoding::Cp1251;  // how the file was read
 
   bool table_from_file() const { return outcome == Outcome::UsedFile; }
 };
 
 // Fills all four columns from the file at `path`, or from the built-in rows, and ends
-// with the case derivation. Never throws; any bytes in the file are handled.
+// with the case derivation. Never throws; any bytes in the file are handled. Reads no
+// more of the file than its first 33 lines. A file that is valid UTF-8 with a non-ASCII
+// byte in those lines, or that starts with the UTF-8 byte-order mark, is read as UTF-8
+// (and left so); any other as Windows-1251. An unusable file is first kept as
+// PATH.bak (or PATH.bak1, PATH.bak2, ... when that exists) and then rewritten; when no
+// backup can be made, it is not rewritten.
 TableLoadReport TableLoad(TranslitTable& table, const std::filesystem::path& path);
 
 // Installs the built-in rows into CyrSmall and LatSmall and writes them to `path`

@@ -28,6 +28,9 @@ struct BuiltinRow {
 // The built-in rows in their load order (row 1 first).
 const std::array<BuiltinRow, kTableRows>& BuiltinRows();
 
+// Puts the built-in rows into CyrSmall and LatSmall; CyrBig and LatBig are left alone.
+void InstallBuiltinRows(TranslitTable& table);
+
 // Length-preserving, one character to one character. Russian letters (with ё/Ё)
 // and ASCII letters map as expected; other cased BMP letters use the ordinary
 // one-to-one Unicode mapping where one exists; everything else is unchanged.

@@ -16,9 +16,10 @@ struct ValidateResult {
 };
 ValidateResult Validate(std::string_view bytes);
 
-// Decodes valid UTF-8 (call Validate first); a leading byte-order mark is kept
-// unless `skip_bom`.
+// Decodes UTF-8; a leading byte-order mark is dropped when `skip_bom`. Meant for
+// validated input: each byte of an ill-formed sequence becomes U+FFFD.
 std::u16string Decode(std::string_view bytes, bool skip_bom = true);
+// A lone surrogate, which has no UTF-8 form, is written as U+FFFD.
 std::string Encode(std::u16string_view text);
 
 // How a file that may be Windows-1251 or UTF-8 is read: as UTF-8 when it starts with

@@ -1,0 +1,97 @@
+#include "cp1251.h"
+
+#include <array>
+
+namespace kirlator::cp1251 {
+
+namespace {
+
+// Bytes 0x80 to 0xBF; 0x00 to 0x7F are ASCII and 0xC0 to 0xFF are U+0410 to U+044F.
+constexpr std::array<char16_t, 64> kHigh = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,  // 80
+    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,  // 88
+    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90
+    0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,  // 98
+    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7,  // A0
+    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,  // A8
+    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,  // B0
+    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,  // B8
+};
+
+constexpr std::array<char16_t, 256> MakeDecodeTable() {
+  std::array<char16_t, 256> t{};
+  for (int b = 0; b < 0x80; ++b) t[b] = static_cast<char16_t>(b);
+  for (int b = 0x80; b < 0xC0; ++b) t[b] = kHigh[b - 0x80];
+  for (int b = 0xC0; b < 0x100; ++b) t[b] = static_cast<char16_t>(0x0410 + (b - 0xC0));
+  return t;
+}
+
+constexpr std::array<char16_t, 256> kDecode = MakeDecodeTable();
+
+// Byte for every BMP code unit; 0 marks "no byte" except for U+0000 itself.
+struct EncodeTable {
+  std::array<unsigned char, 65536> byte{};
+  EncodeTable() {
+    for (int b = 1; b < 256; ++b) byte[kDecode[b]] = static_cast<unsigned char>(b);
+  }
+};
+
+const EncodeTable& Encoder() {
+  static const EncodeTable table;
+  return table;
+}
+
+}  // namespace
+
+char16_t DecodeByte(unsigned char b) { return kDecode[b]; }
+
+std::u16string Decode(std::string_view bytes) {
+  std::u16string out(bytes.size(), u'\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    out[i] = kDecode[static_cast<unsigned char>(bytes[i])];
+  }
+  return out;
+}
+
+bool Encodable(char16_t c) { return c == 0 || Encoder().byte[c] != 0; }
+
+EncodeResult Encode(std::u16string_view text) {
+  const auto& table = Encoder().byte;
+  EncodeResult result;
+  result.bytes.resize(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    const unsigned char b = table[c];
+    if (b == 0 && c != 0) {
+      result.bytes.resize(i);
+      result.unencodable_at = i;
+      return result;
+    }
+    result.bytes[i] = static_cast<char>(b);
+  }
+  return result;
+}
+
+std::string EncodeLossy(std::u16string_view text, char replacement) {
+  const auto& table = Encoder().byte;
+  std::string out(text.size(), '\0');
+  std::size_t o = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    const unsigned char b = table[c];
+    if (b != 0 || c == 0) {
+      out[o++] = static_cast<char>(b);
+      continue;
+    }
+    // A surrogate pair is one character and gets one replacement.
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      ++i;
+    }
+    out[o++] = replacement;
+  }
+  out.resize(o);
+  return out;
+}
+
+}  // namespace kirlator::cp1251

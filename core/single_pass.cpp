@@ -1,0 +1,174 @@
+#include "single_pass.h"
+
+#include <algorithm>
+#include <bitset>
+#include <memory>
+
+namespace kirlator {
+
+namespace {
+
+struct Replacement {
+  std::u16string_view search;
+  std::u16string_view insert;
+};
+
+std::vector<Replacement> PassOrder(const TranslitTable& t, Direction d) {
+  std::vector<Replacement> order;
+  for (int i = 0; i < kTableRows; ++i) {
+    if (d == Direction::ToLatin) {
+      order.push_back({t.CyrSmall[i], t.LatSmall[i]});
+      order.push_back({t.CyrBig[i], t.LatBig[i]});
+    } else {
+      order.push_back({t.LatSmall[i], t.CyrSmall[i]});
+      order.push_back({t.LatBig[i], t.CyrBig[i]});
+    }
+  }
+  // An empty search string changes nothing.
+  std::erase_if(order, [](const Replacement& r) { return r.search.empty(); });
+  return order;
+}
+
+// True when `later`, placed at some offset d > 0 before an occurrence of `earlier`,
+// agrees with it on every character they share.
+bool StartsAheadOf(std::u16string_view later, std::u16string_view earlier) {
+  for (std::size_t d = 1; d < later.size(); ++d) {
+    const std::size_t overlap = std::min(later.size() - d, earlier.size());
+    if (later.substr(d, overlap) == earlier.substr(0, overlap)) return true;
+  }
+  return false;
+}
+
+bool Qualifies(const std::vector<Replacement>& order) {
+  auto inserted = std::make_unique<std::bitset<65536>>();
+  bool deleted = false;
+  for (std::size_t j = 0; j < order.size(); ++j) {
+    const Replacement& y = order[j];
+    if (y.search.size() > SinglePassConverter::kMaxSearchLength) return false;
+    if (deleted && y.search.size() > 1) return false;
+    for (char16_t c : y.search) {
+      if (inserted->test(c)) return false;
+    }
+    for (std::size_t i = 0; i < j; ++i) {
+      if (StartsAheadOf(y.search, order[i].search)) return false;
+    }
+    for (char16_t c : y.insert) inserted->set(c);
+    if (y.insert.empty()) deleted = true;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<SinglePassConverter> SinglePassConverter::Build(const TranslitTable& table,
+                                                              Direction direction) {
+  const std::vector<Replacement> order = PassOrder(table, direction);
+  if (!Qualifies(order)) return std::nullopt;
+
+  SinglePassConverter conv;
+  conv.lookup_.resize(65536);
+  for (std::uint32_t c = 0; c < 65536; ++c) conv.lookup_[c] = c;
+
+  for (const Replacement& r : order) {
+    Pattern p;
+    p.search = std::u16string(r.search);
+    p.insert_at = conv.inserts_.size();
+    p.insert_length = static_cast<std::uint32_t>(r.insert.size());
+    conv.inserts_ += r.insert;
+    conv.max_insert_ = std::max(conv.max_insert_, r.insert.size());
+    conv.patterns_.push_back(std::move(p));
+  }
+
+  // Per first code unit, the search strings that start with it in order of precedence.
+  // A one-unit string always matches, so nothing after it in its list is ever taken.
+  std::vector<std::vector<std::uint32_t>> lists(65536);
+  std::bitset<65536> closed;
+  for (std::uint32_t i = 0; i < conv.patterns_.size(); ++i) {
+    const std::u16string& s = conv.patterns_[i].search;
+    if (closed.test(s[0])) continue;
+    lists[s[0]].push_back(i);
+    if (s.size() == 1) closed.set(s[0]);
+  }
+  for (std::uint32_t c = 0; c < 65536; ++c) {
+    const std::vector<std::uint32_t>& list = lists[c];
+    if (list.empty()) continue;
+    const Pattern& head = conv.patterns_[list[0]];
+    if (head.search.size() == 1) {
+      if (head.insert_length == 1) {
+        conv.lookup_[c] = conv.inserts_[head.insert_at];
+      } else {
+        conv.lookup_[c] = kPattern | list[0];
+      }
+      continue;
+    }
+    conv.lookup_[c] = kCandidates | static_cast<std::uint32_t>(conv.candidates_.size());
+    conv.candidates_.push_back(static_cast<std::uint32_t>(list.size()));
+    conv.candidates_.insert(conv.candidates_.end(), list.begin(), list.end());
+  }
+  return conv;
+}
+
+std::u16string SinglePassConverter::Convert(std::u16string_view text) const {
+  const char16_t* s = text.data();
+  const std::size_t n = text.size();
+  const std::uint32_t* lookup = lookup_.data();
+  const char16_t* inserts = inserts_.data();
+
+  // Every step consumes at least one unit and writes at most max_insert_, so a block of
+  // `block` units never needs more than block * max_insert_ of room.
+  const std::size_t block = std::max<std::size_t>(64, 16384 / max_insert_);
+  const std::size_t room = block * max_insert_;
+  std::u16string out;
+  out.resize(n + n / 4 + room);
+  std::size_t o = 0;
+  std::size_t p = 0;
+  while (p < n) {
+    if (out.size() - o < room) out.resize(std::max(out.size() * 2, o + room));
+    char16_t* w = out.data();
+    const std::size_t end = std::min(n, p + block);
+    while (p < end) {
+      const char16_t c = s[p];
+      const std::uint32_t e = lookup[c];
+      if ((e & kPattern) == 0) {
+        w[o++] = static_cast<char16_t>(e);
+        ++p;
+        continue;
+      }
+      const Pattern* taken = nullptr;
+      if ((e & kKindMask) == kPattern) {
+        taken = &patterns_[e & ~kKindMask];
+      } else {
+        const std::uint32_t* list = candidates_.data() + (e & ~kKindMask);
+        const std::uint32_t count = list[0];
+        for (std::uint32_t k = 1; k <= count; ++k) {
+          const Pattern& cand = patterns_[list[k]];
+          const std::size_t m = cand.search.size();
+          if (m <= n - p && std::equal(cand.search.begin() + 1, cand.search.end(), s + p + 1)) {
+            taken = &cand;
+            break;
+          }
+        }
+      }
+      if (taken == nullptr) {
+        w[o++] = c;
+        ++p;
+        continue;
+      }
+      const char16_t* ins = inserts + taken->insert_at;
+      for (std::uint32_t k = 0; k < taken->insert_length; ++k) w[o++] = ins[k];
+      p += taken->search.size();
+    }
+  }
+  out.resize(o);
+  return out;
+}
+
+std::u16string Convert(const TranslitTable& table, Direction direction, std::u16string_view text) {
+  if (auto single = SinglePassConverter::Build(table, direction)) return single->Convert(text);
+  UninterruptedHost host;
+  std::u16string result;
+  Conv(table, direction, text, result, host);
+  return result;
+}
+
+}  // namespace kirlator

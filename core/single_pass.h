@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "conversion.h"
+#include "translit_table.h"
+
+namespace kirlator {
+
+// The 66 replacements of a pass done as one left-to-right scan, for tables where that
+// provably gives the same text for every input. At each position the scan takes the
+// first search string, in the order of the 66 replacements, that occurs there and
+// writes its insertion string; otherwise it copies the character.
+//
+// Build accepts a table only when, with the non-empty search strings listed in that
+// order:
+//  (a) no search string holds a character of an insertion string listed before it, so
+//      nothing inserted is ever found again;
+//  (b) no search string Y, started at an offset d > 0 before an earlier search string
+//      X, agrees with X wherever the two overlap, so a later string never starts inside
+//      the text ahead of an earlier one that it would have lost to;
+//  (c) an empty insertion string (a deletion, which joins its neighbours) is followed
+//      only by one-character search strings, which cannot span the join;
+//  (d) no search string is longer than kMaxSearchLength, which bounds the cost of (b).
+class SinglePassConverter {
+ public:
+  static constexpr std::size_t kMaxSearchLength = 256;
+
+  static std::optional<SinglePassConverter> Build(const TranslitTable& table,
+                                                  Direction direction);
+  std::u16string Convert(std::u16string_view text) const;
+
+ private:
+  SinglePassConverter() = default;
+
+  struct Pattern {
+    std::u16string search;
+    std::size_t insert_at = 0;  // into inserts_
+    std::uint32_t insert_length = 0;
+  };
+
+  // One entry per code unit: bit 31 clear means "write the low 16 bits" (the unit itself,
+  // or its one-unit insertion); kPattern marks a one-unit search string whose insertion
+  // is the pattern in the low bits; kCandidates marks a list in candidates_.
+  static constexpr std::uint32_t kPattern = 0x80000000u;
+  static constexpr std::uint32_t kCandidates = 0xC0000000u;
+  static constexpr std::uint32_t kKindMask = 0xC0000000u;
+
+  std::vector<std::uint32_t> lookup_;
+  std::vector<Pattern> patterns_;
+  // Each list: its length, then pattern indices in order of precedence.
+  std::vector<std::uint32_t> candidates_;
+  std::u16string inserts_;
+  std::size_t max_insert_ = 1;
+};
+
+// The converted text: by the single scan when the table allows it, otherwise by the 66
+// passes without interruption.
+std::u16string Convert(const TranslitTable& table, Direction direction, std::u16string_view text);
+
+}  // namespace kirlator
