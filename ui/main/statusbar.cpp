@@ -1,0 +1,113 @@
+#include "ui/main/statusbar.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QSizeGrip>
+#include <algorithm>
+#include <cmath>
+
+namespace kirlator::ui {
+
+namespace {
+
+constexpr double kTwipsPerPixel = 15.0;
+constexpr double kInitialBarWidth = 7920.0;  // the client width the window starts with
+constexpr double kHeight = 315.0;
+constexpr int kGap = 2;     // pixels between two panels
+constexpr int kTop = 2;     // pixels above the panels
+constexpr int kIndent = 3;  // pixels between a panel's bevel and its text
+
+struct PanelSpec {
+  const char16_t* text;
+  const char16_t* tooltip;
+  double width;      // twips at the initial width
+  double min_width;  // twips
+};
+
+constexpr std::array<PanelSpec, StatusBar::kPanelCount> kPanels{{
+    {u"Готов к работе", u"Строка состояния", 6000, 1440},
+    {u"11:11", u"Текущее время", 600, 600},
+    {u"11.11.1999", u"Текущая дата", 1000, 1000},
+}};
+
+int px(double twips) { return static_cast<int>(std::lround(twips / kTwipsPerPixel)); }
+
+}  // namespace
+
+StatusBar::StatusBar(QWidget* parent) : QWidget(parent) {
+  // The status bar's own face, where the window's substitution has put one in its place.
+  QFont bar_font(QStringLiteral("MS Sans Serif"));
+  bar_font.setPointSizeF(8.25);
+  setFont(bar_font);
+  for (std::size_t i = 0; i < panels_.size(); ++i) {
+    auto* panel = new QLabel(QString::fromUtf16(kPanels[i].text), this);
+    panel->setTextFormat(Qt::PlainText);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setLineWidth(1);
+    panel->setIndent(kIndent);
+    panel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    panel->setToolTip(QString::fromUtf16(kPanels[i].tooltip));
+    panels_[i] = panel;
+  }
+  grip_ = new QSizeGrip(this);
+  resize(px(kInitialBarWidth), px(kHeight));
+  layoutPanels();
+}
+
+StatusBar::~StatusBar() = default;
+
+QLabel* StatusBar::Panel(int index) const {
+  if (index < 1 || index > kPanelCount) return nullptr;
+  return panels_[static_cast<std::size_t>(index - 1)];
+}
+
+QString StatusBar::PanelText(int index) const {
+  const QLabel* panel = Panel(index);
+  return panel != nullptr ? panel->text() : QString();
+}
+
+void StatusBar::SetPanelText(int index, const QString& text) {
+  QLabel* panel = Panel(index);
+  if (panel == nullptr) return;
+  panel->setText(text);
+  // Panels 2 and 3 must stay readable whatever font the system substitutes.
+  if (index != 1) layoutPanels();
+  emit PanelTextChanged(index);
+}
+
+QSize StatusBar::sizeHint() const { return {px(kInitialBarWidth), px(kHeight)}; }
+
+QSize StatusBar::minimumSizeHint() const { return {0, px(kHeight)}; }
+
+void StatusBar::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  layoutPanels();
+}
+
+void StatusBar::layoutPanels() {
+  const auto fitted = [this](std::size_t i) {
+    const QLabel* panel = panels_[i];
+    const int text = panel->fontMetrics().horizontalAdvance(panel->text()) +
+                     2 * (kIndent + panel->frameWidth()) + 1;
+    return std::max(px(kPanels[i].width), text);
+  };
+  const int w2 = fitted(1);
+  const int w3 = fitted(2);
+  // What panels 2 and 3 need beyond their own width comes out of panel 1.
+  const int extra = (w2 - px(kPanels[1].width)) + (w3 - px(kPanels[2].width));
+  const double width_twips = width() * kTwipsPerPixel;
+  const int w1 = std::max(px(kPanels[0].min_width),
+                          px(kPanels[0].width + (width_twips - kInitialBarWidth)) - extra);
+  const std::array<int, kPanelCount> widths{w1, w2, w3};
+  const int h = std::max(0, height() - kTop);
+  int x = 0;
+  for (std::size_t i = 0; i < panels_.size(); ++i) {
+    panels_[i]->setGeometry(x, kTop, widths[i], h);
+    x += widths[i] + kGap;
+  }
+  const QSize grip = grip_->sizeHint();
+  grip_->setGeometry(width() - grip.width(), height() - grip.height(), grip.width(),
+                     grip.height());
+}
+
+}  // namespace kirlator::ui

@@ -1,0 +1,488 @@
+#include "ui/main/textbox.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
+
+namespace kirlator::ui {
+
+namespace {
+
+constexpr char16_t kParagraphSeparator = 0x2029;
+
+// The characters that QTextCursor::insertText turns into a line break of the document
+// (a CR directly followed by an LF makes one break of the two). None of them can stay
+// inside a line, so in the exact text each of them belongs to a line break.
+bool isBreakChar(QChar c) {
+  const char16_t u = c.unicode();
+  return u == u'\r' || u == u'\n' || u == kParagraphSeparator || u == 0xFDD0 || u == 0xFDD1;
+}
+
+// Appends the line-break lengths of `text` as the document will see them.
+int scanBreaks(const QString& text, std::vector<std::uint8_t>& out) {
+  int crlf = 0;
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    if (!isBreakChar(text.at(i))) continue;
+    if (text.at(i) == u'\r' && i + 1 < n && text.at(i + 1) == u'\n') {
+      out.push_back(2);
+      ++crlf;
+      ++i;
+    } else {
+      out.push_back(1);
+    }
+  }
+  return crlf;
+}
+
+class SystemPlainClipboard final : public PlainClipboard {
+ public:
+  std::optional<QString> GetText() override {
+    QClipboard* cb = QGuiApplication::clipboard();
+    if (cb == nullptr) return std::nullopt;
+    const QMimeData* data = cb->mimeData();
+    if (data == nullptr) return std::nullopt;
+    return data->hasText() ? data->text() : QString();
+  }
+
+  bool SetText(const QString& text) override {
+    QClipboard* cb = QGuiApplication::clipboard();
+    if (cb == nullptr) return false;
+    if (text.isEmpty()) {
+      cb->clear();
+      const QMimeData* data = cb->mimeData();
+      return data == nullptr || !data->hasText() || data->text().isEmpty();
+    }
+    // One plain-text format and nothing else (QClipboard::setText would do the same
+    // today, but this states it).
+    auto* data = new QMimeData;
+    data->setText(text);
+    cb->setMimeData(data);
+    const QMimeData* now = cb->mimeData();
+    return now != nullptr && now->text() == text;
+  }
+};
+
+}  // namespace
+
+PlainClipboard& SystemClipboard() {
+  static SystemPlainClipboard clipboard;
+  return clipboard;
+}
+
+TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent) {
+  setLineWrapMode(QPlainTextEdit::NoWrap);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // The window maps "Courier New Cyr" to an installed monospace where it is missing; the
+  // style hint keeps the fallback monospaced even without that mapping.
+  QFont pane_font(QStringLiteral("Courier New Cyr"));
+  pane_font.setStyleHint(QFont::TypeWriter);
+  pane_font.setPointSizeF(12);
+  setFont(pane_font);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Text, QColor(0, 0, 255));
+  setPalette(pal);
+  // Nothing dragged onto a pane is taken.
+  setAcceptDrops(false);
+  viewport()->setAcceptDrops(false);
+  max_length_ = kPaneMaxLength;
+  connect(document(), &QTextDocument::contentsChange, this, &TextBox::onContentsChange);
+}
+
+TextBox::~TextBox() = default;
+
+void TextBox::SetText(const QString& text) {
+  exact_ = text;
+  separators_.clear();
+  crlf_count_ = scanBreaks(text, separators_);
+  program_edit_ = true;
+  setPlainText(text);
+  program_edit_ = false;
+  if (!consistent()) resyncFromDocument();
+}
+
+int TextBox::crlfBefore(int separators) const {
+  const auto end = separators_.begin() + std::clamp<std::ptrdiff_t>(separators, 0, separators_.size());
+  return static_cast<int>(std::count(separators_.begin(), end, std::uint8_t{2}));
+}
+
+int TextBox::exactFromDoc(int doc_pos) const {
+  const QTextBlock block = document()->findBlock(doc_pos);
+  const int k = block.isValid() ? block.blockNumber() : document()->blockCount() - 1;
+  return doc_pos + crlfBefore(k);
+}
+
+int TextBox::docFromExact(int exact_pos) const {
+  const int target = std::clamp(exact_pos, 0, Length());
+  int exact_start = 0;
+  std::size_t i = 0;
+  for (QTextBlock b = document()->begin(); b.isValid(); b = b.next(), ++i) {
+    const int line = b.length() - 1;
+    if (target <= exact_start + line) return b.position() + (target - exact_start);
+    if (i >= separators_.size()) return b.position() + line;
+    const int brk = separators_[i];
+    if (target < exact_start + line + brk) return b.position() + line;  // inside a CR LF
+    exact_start += line + brk;
+  }
+  return document()->characterCount() - 1;
+}
+
+int TextBox::SelStart() const { return exactFromDoc(textCursor().selectionStart()); }
+
+int TextBox::SelLength() const {
+  const QTextCursor c = textCursor();
+  return exactFromDoc(c.selectionEnd()) - exactFromDoc(c.selectionStart());
+}
+
+QString TextBox::SelText() const {
+  const QTextCursor c = textCursor();
+  const int start = exactFromDoc(c.selectionStart());
+  return exact_.mid(start, exactFromDoc(c.selectionEnd()) - start);
+}
+
+void TextBox::SetSelStart(int start) {
+  QTextCursor c = textCursor();
+  c.setPosition(docFromExact(start));
+  setTextCursor(c);
+}
+
+void TextBox::SetSelLength(int length) {
+  QTextCursor c = textCursor();
+  const int doc_start = c.selectionStart();
+  const int start = exactFromDoc(doc_start);
+  const int end = start + std::clamp(length, 0, Length() - start);
+  c.setPosition(doc_start);
+  c.setPosition(docFromExact(end), QTextCursor::KeepAnchor);
+  setTextCursor(c);
+}
+
+void TextBox::SetSelText(const QString& text) { replaceSelectionExact(text); }
+
+void TextBox::replaceSelectionExact(const QString& text) {
+  QTextCursor c = textCursor();
+  const int doc_start = c.selectionStart();
+  const int doc_end = c.selectionEnd();
+  if (doc_start == doc_end && text.isEmpty()) return;
+  const int k_start = document()->findBlock(doc_start).blockNumber();
+  const int k_end = document()->findBlock(doc_end).blockNumber();
+  const int start = doc_start + crlfBefore(k_start);
+  const int end = doc_end + crlfBefore(k_end);
+
+  std::vector<std::uint8_t> inserted;
+  const int inserted_crlf = scanBreaks(text, inserted);
+  const int removed_crlf = crlfBefore(k_end) - crlfBefore(k_start);
+  exact_.replace(start, end - start, text);
+  separators_.erase(separators_.begin() + k_start, separators_.begin() + k_end);
+  separators_.insert(separators_.begin() + k_start, inserted.begin(), inserted.end());
+  crlf_count_ += inserted_crlf - removed_crlf;
+
+  program_edit_ = true;
+  c.insertText(text);
+  program_edit_ = false;
+  setTextCursor(c);
+  if (!consistent()) resyncFromDocument();
+}
+
+// Keeps the exact text in step with an edit made by the widget itself (typing, deleting,
+// undo). The document reports the range that changed; the exact text of the old range is
+// compared with the document's new one unit by unit from both ends, so that line breaks
+// the edit did not touch keep their kind even when the reported range is wider than the
+// edit. What remains in the middle is the real change: its line breaks become CR LF.
+void TextBox::onContentsChange(int position, int removed, int added) {
+  if (program_edit_) return;
+  const int doc_len = document()->characterCount() - 1;
+  const int old_doc_len = Length() - crlf_count_;
+  // The document may count its final paragraph separator into both ranges.
+  if (position + added > doc_len) {
+    const int extra = position + added - doc_len;
+    added -= extra;
+    removed -= extra;
+  }
+  if (position < 0 || removed < 0 || added < 0 || position + removed > old_doc_len ||
+      old_doc_len - removed != doc_len - added) {
+    resyncFromDocument();
+    return;
+  }
+
+  const int k = document()->findBlock(position).blockNumber();
+  const int new_total = document()->blockCount() - 1;
+  const int old_total = static_cast<int>(separators_.size());
+  const int added_breaks =
+      added == 0 ? 0 : document()->findBlock(position + added).blockNumber() - k;
+  const int removed_breaks = added_breaks + old_total - new_total;
+  if (removed_breaks < 0 || k + removed_breaks > old_total) {
+    resyncFromDocument();
+    return;
+  }
+
+  QTextCursor range(document());
+  range.setPosition(position);
+  range.setPosition(position + added, QTextCursor::KeepAnchor);
+  const QString now = range.selectedText();  // line breaks as U+2029
+
+  int o = position + crlfBefore(k);                       // exact old range [o, oe)
+  int oe = o + removed + (crlfBefore(k + removed_breaks) - crlfBefore(k));
+  int n = 0;                                              // document new range [n, ne)
+  int ne = static_cast<int>(now.size());
+  int s = k;                                              // old breaks [s, se)
+  int se = k + removed_breaks;
+
+  while (o < oe && n < ne) {
+    const QChar oc = exact_.at(o);
+    const QChar nc = now.at(n);
+    if (isBreakChar(oc)) {
+      if (nc != QChar(kParagraphSeparator)) break;
+      o += separators_[s++];
+    } else {
+      if (nc != oc) break;
+      ++o;
+    }
+    ++n;
+  }
+  while (oe > o && ne > n) {
+    const QChar oc = exact_.at(oe - 1);
+    const QChar nc = now.at(ne - 1);
+    if (isBreakChar(oc)) {
+      if (nc != QChar(kParagraphSeparator)) break;
+      oe -= separators_[--se];
+    } else {
+      if (nc != oc) break;
+      --oe;
+    }
+    --ne;
+  }
+
+  QString piece;
+  piece.reserve(ne - n);
+  std::vector<std::uint8_t> inserted;
+  for (int i = n; i < ne; ++i) {
+    if (now.at(i) == QChar(kParagraphSeparator)) {
+      piece += QStringLiteral("\r\n");
+      inserted.push_back(2);
+    } else {
+      piece += now.at(i);
+    }
+  }
+  const int removed_crlf = static_cast<int>(
+      std::count(separators_.begin() + s, separators_.begin() + se, std::uint8_t{2}));
+  exact_.replace(o, oe - o, piece);
+  separators_.erase(separators_.begin() + s, separators_.begin() + se);
+  separators_.insert(separators_.begin() + s, inserted.begin(), inserted.end());
+  crlf_count_ += static_cast<int>(inserted.size()) - removed_crlf;
+  if (!consistent()) resyncFromDocument();
+}
+
+bool TextBox::consistent() const {
+  return static_cast<int>(separators_.size()) == document()->blockCount() - 1 &&
+         document()->characterCount() - 1 + crlf_count_ == Length();
+}
+
+// Last resort when the bookkeeping and the document disagree: the document's text with
+// every line break as CR LF. Line-break kinds are lost, but text and counts are right.
+void TextBox::resyncFromDocument() {
+  exact_.clear();
+  separators_.clear();
+  crlf_count_ = 0;
+  for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
+    exact_ += b.text();
+    if (b.next().isValid()) {
+      exact_ += QStringLiteral("\r\n");
+      separators_.push_back(2);
+      ++crlf_count_;
+    }
+  }
+}
+
+void TextBox::SetMaxLength(int max_length) { max_length_ = std::max(0, max_length); }
+
+double TextBox::FontSize() const { return font().pointSizeF(); }
+
+void TextBox::SetFontSize(double points) {
+  QFont f = font();
+  f.setPointSizeF(points);
+  setFont(f);
+}
+
+PlainClipboard& TextBox::Clipboard() const {
+  return clipboard_ != nullptr ? *clipboard_ : SystemClipboard();
+}
+
+void TextBox::SetClipboard(PlainClipboard* clipboard) { clipboard_ = clipboard; }
+
+void TextBox::CutToClipboard() {
+  if (Clipboard().SetText(SelText())) SetSelText(QString());
+  setFocus();
+}
+
+void TextBox::CopyToClipboard() {
+  Clipboard().SetText(SelText());
+  setFocus();
+}
+
+void TextBox::PasteFromClipboard() {
+  if (const std::optional<QString> text = Clipboard().GetText()) InsertAsUser(*text);
+  setFocus();
+}
+
+void TextBox::SelectAllText() {
+  SetSelStart(0);
+  SetSelLength(Length());
+}
+
+int TextBox::roomForUser() const {
+  if (max_length_ == 0) return INT_MAX;
+  return max_length_ - (Length() - SelLength());
+}
+
+QString TextBox::fitToRoom(const QString& text) const {
+  const int room = roomForUser();
+  if (text.size() <= room) return text;
+  if (room <= 0) return QString();
+  qsizetype cut = room;
+  if (text.at(cut - 1) == u'\r' && text.at(cut) == u'\n') --cut;
+  else if (text.at(cut - 1).isHighSurrogate() && text.at(cut).isLowSurrogate()) --cut;
+  return text.left(cut);
+}
+
+void TextBox::InsertAsUser(const QString& text) {
+  const QString fitted = fitToRoom(text);
+  // A text of which nothing fits is refused whole rather than only deleting the selection.
+  if (fitted.isEmpty() && !text.isEmpty()) return;
+  replaceSelectionExact(fitted);
+}
+
+QMenu* TextBox::CreateContextMenu(const QPoint& pos) {
+  QMenu* menu = createStandardContextMenu(pos);
+  // The standard entries work on the widget's own document and would lose the line-break
+  // kinds and ignore MaxLength; they are given the pane's own commands instead.
+  const auto rewire = [this](QAction* action, void (TextBox::*command)()) {
+    QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+    connect(action, &QAction::triggered, this, command);
+  };
+  for (QAction* action : menu->actions()) {
+    const QString name = action->objectName();
+    if (name == QLatin1String("edit-cut")) rewire(action, &TextBox::CutToClipboard);
+    else if (name == QLatin1String("edit-copy")) rewire(action, &TextBox::CopyToClipboard);
+    else if (name == QLatin1String("edit-paste")) rewire(action, &TextBox::PasteFromClipboard);
+    else if (name == QLatin1String("select-all")) rewire(action, &TextBox::SelectAllText);
+  }
+  return menu;
+}
+
+void TextBox::contextMenuEvent(QContextMenuEvent* e) {
+  QMenu* menu = CreateContextMenu(e->pos());
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(e->globalPos());
+}
+
+bool TextBox::event(QEvent* e) {
+  // Ctrl+X, Ctrl+C, Ctrl+V and Ctrl+A are the shortcuts of the window's Edit menu. The
+  // widget claims them for itself through the override; refusing lets the menu's
+  // actions run (and with no such action the key still arrives in keyPressEvent).
+  if (e->type() == QEvent::ShortcutOverride) {
+    const auto* ke = static_cast<QKeyEvent*>(e);
+    const Qt::KeyboardModifiers mods = ke->modifiers() & ~Qt::KeypadModifier;
+    const int key = ke->key();
+    if (mods == Qt::ControlModifier &&
+        (key == Qt::Key_X || key == Qt::Key_C || key == Qt::Key_V || key == Qt::Key_A)) {
+      e->ignore();
+      return false;
+    }
+  }
+  return QPlainTextEdit::event(e);
+}
+
+void TextBox::keyPressEvent(QKeyEvent* e) {
+  if (!isReadOnly()) {
+    if (e == QKeySequence::Cut) {
+      CutToClipboard();
+      e->accept();
+      return;
+    }
+    if (e == QKeySequence::Paste) {
+      PasteFromClipboard();
+      e->accept();
+      return;
+    }
+  }
+  if (e == QKeySequence::Copy) {
+    CopyToClipboard();
+    e->accept();
+    return;
+  }
+  if (e == QKeySequence::SelectAll) {
+    SelectAllText();
+    e->accept();
+    return;
+  }
+  if (!isReadOnly()) {
+    const Qt::KeyboardModifiers mods = e->modifiers();
+    const bool enter = (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+                       !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    const QString text = e->text();
+    const bool printable =
+        !text.isEmpty() && (text.at(0).isPrint() || text.at(0) == u'\t') && !enter;
+    const int adds = enter ? 2 : (printable ? static_cast<int>(text.size()) : 0);
+    if (adds > 0 && adds > roomForUser()) {
+      e->accept();  // refused: the pane is full
+      return;
+    }
+    if (enter && (mods & Qt::ShiftModifier)) {
+      // Shift+Enter would make an in-line break of its own; a typed break is CR LF.
+      QKeyEvent plain(e->type(), e->key(), mods & ~Qt::ShiftModifier, e->text(),
+                      e->isAutoRepeat(), static_cast<quint16>(e->count()));
+      QPlainTextEdit::keyPressEvent(&plain);
+      e->setAccepted(plain.isAccepted());
+      return;
+    }
+  }
+  QPlainTextEdit::keyPressEvent(e);
+}
+
+void TextBox::inputMethodEvent(QInputMethodEvent* e) {
+  const QString commit = e->commitString();
+  if (!commit.isEmpty() && !isReadOnly()) {
+    const QString fitted = fitToRoom(commit);
+    if (fitted.size() != commit.size()) {
+      QInputMethodEvent cut(e->preeditString(), e->attributes());
+      cut.setCommitString(fitted, e->replacementStart(), e->replacementLength());
+      QPlainTextEdit::inputMethodEvent(&cut);
+      e->setAccepted(cut.isAccepted());
+      return;
+    }
+  }
+  QPlainTextEdit::inputMethodEvent(e);
+}
+
+QMimeData* TextBox::createMimeDataFromSelection() const {
+  auto* data = new QMimeData;
+  data->setText(SelText());
+  return data;
+}
+
+bool TextBox::canInsertFromMimeData(const QMimeData* source) const {
+  return source != nullptr && source->hasText();
+}
+
+void TextBox::insertFromMimeData(const QMimeData* source) {
+  if (source != nullptr && source->hasText() && !isReadOnly()) InsertAsUser(source->text());
+}
+
+void TextBox::dragEnterEvent(QDragEnterEvent* e) { e->ignore(); }
+void TextBox::dragMoveEvent(QDragMoveEvent* e) { e->ignore(); }
+void TextBox::dropEvent(QDropEvent* e) { e->ignore(); }
+
+}  // namespace kirlator::ui
