@@ -1,0 +1,57 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace kirlator {
+
+// Where the table file lives. A portable copy (a folder its user can write) keeps the
+// file beside the executable; an installed program, whose folder its users cannot
+// write, keeps it in the user's configuration folder, so that it can still be edited.
+// A file already beside the executable always wins: an administrator may put one there.
+enum class TableLocation {
+  BesideExecutable,
+  UserConfig,
+};
+
+// What the file system says about the candidate places, gathered by LocateTableFile.
+struct TableLocationFacts {
+  std::filesystem::path exe_dir;
+  bool exe_dir_has_table = false;     // an ordinary file of the table's name is there
+  bool exe_dir_writable = false;      // a new file can be created there
+  std::filesystem::path config_dir;   // the user's configuration folder; empty when unknown
+};
+
+struct TableLocationChoice {
+  TableLocation where = TableLocation::BesideExecutable;
+  std::filesystem::path path;
+};
+
+// The decision, without touching the file system. In order: the file beside the
+// executable when it exists; beside the executable when that folder can be written;
+// in the configuration folder otherwise. With no configuration folder known the file
+// stays beside the executable, where loading it reports that it cannot be written.
+TableLocationChoice ChooseTableLocation(const TableLocationFacts& facts,
+                                        std::string_view exe_base_name);
+
+// Gathers the facts for `exe_dir` and `config_dir` and decides. When the choice is the
+// configuration folder, creates that folder (a failure shows later, when the table is
+// written). The window passes Qt's AppConfigLocation, the command-line converter
+// UserConfigDir(), so both find the same file.
+TableLocationChoice LocateTableFile(const std::filesystem::path& exe_dir,
+                                    std::string_view exe_base_name,
+                                    const std::filesystem::path& config_dir);
+
+// The program's configuration folder as Qt's QStandardPaths::AppConfigLocation gives it
+// on Linux for these names: $XDG_CONFIG_HOME when set and not empty, else $HOME/.config
+// (an empty or missing HOME counts as "/"), then the organisation's folder when there is
+// one, then the application's. The environment values may be null.
+std::filesystem::path UserConfigDir(const char* xdg_config_home, const char* home,
+                                    std::string_view organization,
+                                    std::string_view application);
+
+// The same, from the process's environment.
+std::filesystem::path UserConfigDir(std::string_view organization,
+                                    std::string_view application);
+
+}  // namespace kirlator

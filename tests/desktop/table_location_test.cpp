@@ -1,0 +1,144 @@
+#include "core/table_location.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+using kirlator::ChooseTableLocation;
+using kirlator::LocateTableFile;
+using kirlator::TableLocation;
+using kirlator::TableLocationFacts;
+using kirlator::UserConfigDir;
+
+namespace {
+
+TEST(ChooseTableLocation, DecidesInOrderFileThenWritableFolderThenConfig) {
+  struct Row {
+    const char* name;
+    bool has_table;
+    bool writable;
+    const char* config;
+    TableLocation where;
+    const char* path;
+  };
+  const Row rows[] = {
+      {"portable copy, first start", false, true, "/home/u/.config/kirlator",
+       TableLocation::BesideExecutable, "/opt/k/KIRLATOR.CHR"},
+      {"portable copy with its table", true, true, "/home/u/.config/kirlator",
+       TableLocation::BesideExecutable, "/opt/k/KIRLATOR.CHR"},
+      {"installed, a table put beside by the administrator", true, false,
+       "/home/u/.config/kirlator", TableLocation::BesideExecutable, "/opt/k/KIRLATOR.CHR"},
+      {"installed, no table beside", false, false, "/home/u/.config/kirlator",
+       TableLocation::UserConfig, "/home/u/.config/kirlator/KIRLATOR.CHR"},
+      {"installed, no configuration folder known", false, false, "",
+       TableLocation::BesideExecutable, "/opt/k/KIRLATOR.CHR"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TableLocationFacts facts;
+    facts.exe_dir = "/opt/k";
+    facts.exe_dir_has_table = row.has_table;
+    facts.exe_dir_writable = row.writable;
+    facts.config_dir = row.config;
+    const auto choice = ChooseTableLocation(facts, "kirlator");
+    EXPECT_EQ(choice.where, row.where);
+    EXPECT_EQ(choice.path, fs::path(row.path));
+  }
+}
+
+TEST(ChooseTableLocation, NamesTheFileAfterTheExecutableInBothPlaces) {
+  TableLocationFacts facts;
+  facts.exe_dir = "/opt/k";
+  facts.config_dir = "/c";
+  EXPECT_EQ(ChooseTableLocation(facts, "translit").path, fs::path("/c/TRANSLIT.CHR"));
+  facts.exe_dir_writable = true;
+  EXPECT_EQ(ChooseTableLocation(facts, "translit").path, fs::path("/opt/k/TRANSLIT.CHR"));
+}
+
+TEST(UserConfigDir, FollowsXdgConfigHomeThenHome) {
+  struct Row {
+    const char* name;
+    const char* xdg;
+    const char* home;
+    const char* organization;
+    const char* expected;
+  };
+  const Row rows[] = {
+      {"XDG_CONFIG_HOME set", "/x/conf", "/home/u", "", "/x/conf/kirlator"},
+      {"XDG_CONFIG_HOME empty", "", "/home/u", "", "/home/u/.config/kirlator"},
+      {"XDG_CONFIG_HOME missing", nullptr, "/home/u", "", "/home/u/.config/kirlator"},
+      {"with an organisation", nullptr, "/home/u", "Kirlator",
+       "/home/u/.config/Kirlator/kirlator"},
+      {"no HOME", nullptr, nullptr, "", "/.config/kirlator"},
+      {"empty HOME", nullptr, "", "", "/.config/kirlator"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(UserConfigDir(row.xdg, row.home, row.organization, "kirlator"),
+              fs::path(row.expected));
+  }
+}
+
+// A scratch folder per test, removed afterwards (permissions restored first).
+class LocateTableFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "kirlator-location-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    root_ = tmpl;
+    exe_dir_ = root_ / "bin";
+    config_dir_ = root_ / "home" / ".config" / "kirlator";
+    fs::create_directory(exe_dir_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::permissions(exe_dir_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(root_, ec);
+  }
+  static bool IsEmptyFolder(const fs::path& dir) { return fs::is_empty(dir); }
+
+  fs::path root_, exe_dir_, config_dir_;
+};
+
+TEST_F(LocateTableFileTest, WritableFolderKeepsTheFileBesideAndLeavesNoTrace) {
+  const auto choice = LocateTableFile(exe_dir_, "kirlator", config_dir_);
+  EXPECT_EQ(choice.where, TableLocation::BesideExecutable);
+  EXPECT_EQ(choice.path, exe_dir_ / "KIRLATOR.CHR");
+  EXPECT_TRUE(IsEmptyFolder(exe_dir_)) << "the write probe was left behind";
+  EXPECT_FALSE(fs::exists(config_dir_));
+}
+
+TEST_F(LocateTableFileTest, UnwritableFolderWithoutTableUsesTheCreatedConfigFolder) {
+  // A folder named like the table is no table.
+  fs::create_directory(exe_dir_ / "KIRLATOR.CHR");
+  fs::permissions(exe_dir_, fs::perms::owner_read | fs::perms::owner_exec);
+  if (access(exe_dir_.c_str(), W_OK) == 0) GTEST_SKIP() << "permissions do not bind root";
+  const auto choice = LocateTableFile(exe_dir_, "kirlator", config_dir_);
+  EXPECT_EQ(choice.where, TableLocation::UserConfig);
+  EXPECT_EQ(choice.path, config_dir_ / "KIRLATOR.CHR");
+  EXPECT_TRUE(fs::is_directory(config_dir_));
+}
+
+TEST_F(LocateTableFileTest, MissingFolderCountsAsUnwritable) {
+  // Works for root too, whom permission bits do not stop.
+  const auto choice = LocateTableFile(root_ / "gone", "kirlator", config_dir_);
+  EXPECT_EQ(choice.where, TableLocation::UserConfig);
+  EXPECT_EQ(choice.path, config_dir_ / "KIRLATOR.CHR");
+  EXPECT_TRUE(fs::is_directory(config_dir_));
+}
+
+TEST_F(LocateTableFileTest, TableBesideAnUnwritableFolderIsStillUsed) {
+  std::ofstream(exe_dir_ / "KIRLATOR.CHR") << "\xE0 a\r\n";
+  fs::permissions(exe_dir_, fs::perms::owner_read | fs::perms::owner_exec);
+  const auto choice = LocateTableFile(exe_dir_, "kirlator", config_dir_);
+  EXPECT_EQ(choice.where, TableLocation::BesideExecutable);
+  EXPECT_EQ(choice.path, exe_dir_ / "KIRLATOR.CHR");
+  EXPECT_FALSE(fs::exists(config_dir_));
+}
+
+}  // namespace
