@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "conversion.h"
+#include "translit_table.h"
+
+namespace kirlator {
+
+// The case-aware conversion: the ordinary conversion, except in words written in
+// capitals.
+//
+// A word is a maximal run of letters of the table: characters that occur, in either
+// case, in the columns the direction searches (the Cyrillic letters into Latin, the
+// characters of the Latin equivalents into Cyrillic, the apostrophe included). A word
+// is in capitals when it holds two or more cased letters and all of them are upper
+// case; a word whose only cased letter is a capital ("Я") is in capitals when the next
+// word of two or more letters is, or, when no such word follows, the one before it.
+//
+// Into Latin, a word in capitals gets its equivalents fully in capitals (ЩУКА gives
+// SCHUKA); into Cyrillic, a word in capitals has its equivalents recognised in
+// capitals (SCHUKA gives ЩУКА) and caseless ones give capitals (ZHIZN' gives ЖИЗНЬ).
+// Every other word, and everything between words, converts exactly as the ordinary
+// conversion does: no search string holds a character that is not a letter of the
+// table, so no replacement ever reaches across a word boundary.
+std::u16string ConvertCaseAware(const TranslitTable& ordered, Direction direction,
+                                std::u16string_view text);
+
+}  // namespace kirlator

@@ -1,0 +1,384 @@
+#include "table_check.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string_view>
+#include <tuple>
+#include <utility>
+
+#include "single_pass.h"
+#include "utf8.h"
+
+namespace kirlator {
+
+namespace {
+
+constexpr std::u16string_view kRussianLetters = u"абвгдеёжзийклмнопрстуфхцчшщъыьэюя";
+
+// The Russian letters in alphabetical order, then the table's other Cyrillic letters.
+std::u16string LettersToTry(const TranslitTable& table) {
+  std::u16string letters(kRussianLetters);
+  for (const std::u16string& cyr : table.CyrSmall) {
+    for (char16_t c : ToLower(cyr)) {
+      if (letters.find(c) == std::u16string::npos) letters.push_back(c);
+    }
+  }
+  return letters;
+}
+
+// The program's own conversion, with each direction's single scan built once.
+class RoundTrip {
+ public:
+  explicit RoundTrip(const TranslitTable& table)
+      : table_(table),
+        to_latin_(SinglePassConverter::Build(table, Direction::ToLatin)),
+        to_cyrillic_(SinglePassConverter::Build(table, Direction::ToCyrillic)) {}
+
+  RoundTripCase operator()(std::u16string_view cyrillic) {
+    RoundTripCase c{std::u16string(cyrillic), {}, {}};
+    c.latin = Pass(to_latin_, Direction::ToLatin, c.cyrillic);
+    c.back = Pass(to_cyrillic_, Direction::ToCyrillic, c.latin);
+    return c;
+  }
+
+  std::u16string Back(std::u16string_view cyrillic) { return (*this)(cyrillic).back; }
+
+ private:
+  std::u16string Pass(const std::optional<SinglePassConverter>& scan, Direction direction,
+                      std::u16string_view text) {
+    if (scan) return scan->Convert(text);
+    std::u16string result;
+    Conv(table_, direction, text, result, host_);
+    return result;
+  }
+
+  const TranslitTable& table_;
+  std::optional<SinglePassConverter> to_latin_;
+  std::optional<SinglePassConverter> to_cyrillic_;
+  UninterruptedHost host_;
+};
+
+// A failure is the sequence's own unless splitting it in two and taking each part
+// there and back gives the same text: then the parts' failures explain it.
+bool ExplainedByParts(RoundTrip& trip, const RoundTripCase& c) {
+  for (std::size_t k = 1; k < c.cyrillic.size(); ++k) {
+    std::u16string_view s = c.cyrillic;
+    if (trip.Back(s.substr(0, k)) + trip.Back(s.substr(k)) == c.back) return true;
+  }
+  return false;
+}
+
+enum class Form { Lower, Capitalised, Capitals };
+
+std::u16string Apply(Form form, const std::u16string& lower) {
+  switch (form) {
+    case Form::Lower:
+      return lower;
+    case Form::Capitalised: {
+      std::u16string s = lower;
+      s[0] = ToUpperChar(s[0]);
+      return s;
+    }
+    case Form::Capitals:
+      return ToUpper(lower);
+  }
+  return lower;
+}
+
+std::vector<RoundTripFamily> FindRoundTripFailures(const TranslitTable& table) {
+  const std::u16string letters = LettersToTry(table);
+  const std::size_t n = letters.size();
+  RoundTrip trip(table);
+
+  std::vector<RoundTripFamily> families;
+  using Key = std::tuple<std::size_t, bool, std::u16string>;
+  std::map<Key, std::size_t> family_of;
+
+  for (std::size_t length = 1; length <= 3; ++length) {
+    std::size_t count = 1;
+    for (std::size_t i = 0; i < length; ++i) count *= n;
+    for (Form form : {Form::Lower, Form::Capitalised, Form::Capitals}) {
+      // A single capital is already covered by the capitalised form.
+      if (length == 1 && form == Form::Capitals) continue;
+      const bool capitals = form == Form::Capitals;
+      for (std::size_t index = 0; index < count; ++index) {
+        std::u16string lower(length, u' ');
+        for (std::size_t i = length, rest = index; i-- > 0; rest /= n) lower[i] = letters[rest % n];
+        const std::u16string cyrillic = Apply(form, lower);
+        RoundTripCase c = trip(cyrillic);
+        if (c.back == c.cyrillic || ExplainedByParts(trip, c)) continue;
+        Key key{length, capitals, lower.substr(0, length - 1)};
+        auto [it, added] = family_of.try_emplace(key, families.size());
+        if (added) families.push_back(RoundTripFamily{capitals, {}});
+        families[it->second].members.push_back(std::move(c));
+      }
+    }
+  }
+  return families;
+}
+
+struct Replacement {
+  int row;
+  std::u16string_view search;
+  std::u16string_view insert;
+};
+
+std::vector<Replacement> Replacements(const TranslitTable& t, Direction direction) {
+  std::vector<Replacement> list;
+  for (int r = 0; r < kTableRows; ++r) {
+    if (direction == Direction::ToLatin) {
+      list.push_back({r + 1, t.CyrSmall[r], t.LatSmall[r]});
+      list.push_back({r + 1, t.CyrBig[r], t.LatBig[r]});
+    } else {
+      list.push_back({r + 1, t.LatSmall[r], t.CyrSmall[r]});
+      list.push_back({r + 1, t.LatBig[r], t.CyrBig[r]});
+    }
+  }
+  return list;
+}
+
+// True when `search`, placed somewhere over `inserted`, agrees with it wherever the two
+// overlap: an occurrence of `search` can then use inserted characters.
+bool Overlaps(std::u16string_view inserted, std::u16string_view search) {
+  const auto t = static_cast<std::ptrdiff_t>(inserted.size());
+  const auto s = static_cast<std::ptrdiff_t>(search.size());
+  for (std::ptrdiff_t d = 1 - s; d < t; ++d) {
+    bool agree = true;
+    for (std::ptrdiff_t i = std::max<std::ptrdiff_t>(0, d); agree && i < std::min(t, d + s); ++i) {
+      agree = inserted[static_cast<std::size_t>(i)] == search[static_cast<std::size_t>(i - d)];
+    }
+    if (agree) return true;
+  }
+  return false;
+}
+
+std::vector<RepeatedInsertion> FindRepeatedInsertions(const TranslitTable& table) {
+  std::vector<RepeatedInsertion> found;
+  for (Direction direction : {Direction::ToLatin, Direction::ToCyrillic}) {
+    const std::vector<Replacement> list = Replacements(table, direction);
+    for (std::size_t k = 0; k < list.size(); ++k) {
+      if (list[k].insert.empty()) continue;
+      for (std::size_t m = k + 1; m < list.size(); ++m) {
+        if (list[m].search.empty() || !Overlaps(list[k].insert, list[m].search)) continue;
+        const bool known = std::any_of(found.begin(), found.end(), [&](const RepeatedInsertion& r) {
+          return r.direction == direction && r.row == list[k].row && r.later_row == list[m].row;
+        });
+        if (!known) {
+          found.push_back({direction, list[k].row, std::u16string(list[k].insert), list[m].row,
+                           std::u16string(list[m].search)});
+        }
+      }
+    }
+  }
+  return found;
+}
+
+std::vector<SharedLatin> FindSharedLatin(const TranslitTable& table) {
+  std::vector<SharedLatin> shared;
+  for (int r = 0; r < kTableRows; ++r) {
+    auto it = std::find_if(shared.begin(), shared.end(),
+                           [&](const SharedLatin& s) { return s.latin == table.LatSmall[r]; });
+    if (it == shared.end()) {
+      shared.push_back({table.LatSmall[r], {r + 1}});
+    } else {
+      it->rows.push_back(r + 1);
+    }
+  }
+  std::erase_if(shared, [](const SharedLatin& s) { return s.rows.size() < 2; });
+  return shared;
+}
+
+std::u16string FromBytes(const std::string& s) { return utf8::DecodeAuto(s); }
+
+std::u16string Quoted(std::u16string_view s) {
+  std::u16string q = u"«";
+  q += s;
+  q += u"»";
+  return q;
+}
+
+std::u16string Bare(std::u16string_view s) { return s.empty() ? Quoted(s) : std::u16string(s); }
+
+std::u16string Number(long long n) {
+  std::string digits = std::to_string(n);
+  return std::u16string(digits.begin(), digits.end());
+}
+
+std::u16string DefectText(const TableLoadReport& origin) {
+  const std::u16string line = Number(origin.bad_line);
+  switch (origin.defect) {
+    case TableLoadReport::Defect::MissingLine:
+      return u"в нём меньше 33 строк, нет строки " + line;
+    case TableLoadReport::Defect::EmptyLine:
+      return u"строка " + line + u" пустая";
+    case TableLoadReport::Defect::EmptyLatin:
+      return u"в строке " + line + u" нет латинской части";
+    case TableLoadReport::Defect::LineTooLong:
+      return u"строка " + line + u" слишком длинная";
+    case TableLoadReport::Defect::None:
+      break;
+  }
+  return u"строка " + line;
+}
+
+std::u16string OriginText(const TableLoadReport& origin) {
+  using Outcome = TableLoadReport::Outcome;
+  std::u16string out = u"Таблица: " + FromBytes(origin.path.string()) + u"\n";
+  const std::u16string reason = FromBytes(origin.reason);
+  switch (origin.outcome) {
+    case Outcome::UsedFile:
+      out += u"Файл прочитан как есть";
+      if (origin.encoding == utf8::TextEncoding::Utf8) out += u" (в кодировке UTF-8)";
+      out += u".\n";
+      break;
+    case Outcome::Created:
+      out += u"Файла не было: он создан со встроенной таблицей.\n";
+      break;
+    case Outcome::Repaired:
+      out += u"Файл был непригоден (" + DefectText(origin) + u"): он сохранён как " +
+             FromBytes(origin.backup.string()) + u", а на его месте записана встроенная таблица.\n";
+      break;
+    case Outcome::ReadFailed:
+      out += u"Файл не удалось прочитать";
+      if (!reason.empty()) out += u" (" + reason + u")";
+      out += u": используется встроенная таблица, файл не тронут.\n";
+      break;
+    case Outcome::WriteFailed:
+      if (origin.defect != TableLoadReport::Defect::None) {
+        out += u"Файл непригоден (" + DefectText(origin) + u")";
+        out += origin.backup_failed ? u", копию сделать не удалось, и он оставлен как есть"
+                                    : u", и записать на его место встроенную таблицу не удалось";
+        if (!reason.empty()) out += u" (" + reason + u")";
+        out += u": используется встроенная таблица.\n";
+        break;
+      }
+      out += u"Встроенную таблицу не удалось записать в файл";
+      if (!reason.empty()) out += u" (" + reason + u")";
+      out += u": используется встроенная таблица.\n";
+      break;
+  }
+  return out;
+}
+
+std::u16string RowsText(const TranslitTable& t) {
+  std::u16string out = u"Строки в порядке применения:\n";
+  for (int r = 0; r < kTableRows; ++r) {
+    out += r + 1 < 10 ? u"   " : u"  ";
+    out += Number(r + 1) + u". " + Quoted(t.CyrSmall[r]) + u" " + Quoted(t.LatSmall[r]) + u", " +
+           Quoted(t.CyrBig[r]) + u" " + Quoted(t.LatBig[r]) + u"\n";
+  }
+  return out;
+}
+
+constexpr std::size_t kMembersShown = 8;
+constexpr std::size_t kFamiliesShown = 40;
+
+std::u16string FamilyLine(const RoundTripFamily& family) {
+  std::u16string sources;
+  std::vector<std::u16string> results;
+  for (std::size_t i = 0; i < family.members.size(); ++i) {
+    const RoundTripCase& c = family.members[i];
+    if (i < kMembersShown) {
+      if (i > 0) sources += u", ";
+      sources += Bare(c.cyrillic);
+    }
+    if (std::find(results.begin(), results.end(), c.back) == results.end()) {
+      results.push_back(c.back);
+    }
+  }
+  if (family.members.size() > kMembersShown) {
+    sources += u" … (всего " + Number(static_cast<long long>(family.members.size())) + u")";
+  }
+  std::u16string line = u"  " + sources + u" →";
+  for (std::size_t i = 0; i < results.size() && i < kMembersShown; ++i) {
+    line += (i > 0 ? u", " : u" ") + Bare(results[i]);
+  }
+  if (results.size() > kMembersShown) line += u" …";
+  const RoundTripCase& example = family.members.front();
+  line += u" (пример: " + Quoted(example.cyrillic) + u" → " + Quoted(example.latin) + u" → " +
+          Quoted(example.back) + u")\n";
+  return line;
+}
+
+std::u16string RoundTripText(const std::vector<RoundTripFamily>& families) {
+  if (families.empty()) {
+    return u"Все сочетания из одной, двух и трёх букв возвращаются из латиницы без изменений.\n";
+  }
+  std::u16string out = u"Не возвращаются без изменений после перевода в латиницу и обратно:\n";
+  for (std::size_t i = 0; i < families.size() && i < kFamiliesShown; ++i) {
+    out += FamilyLine(families[i]);
+  }
+  if (families.size() > kFamiliesShown) {
+    out += u"  … и ещё групп: " + Number(static_cast<long long>(families.size() - kFamiliesShown)) +
+           u"\n";
+  }
+  return out;
+}
+
+std::u16string RowName(const TranslitTable& t, int row) {
+  return u"строка " + Number(row) + u" (" + Quoted(t.CyrSmall[row - 1]) + u" " +
+         Quoted(t.LatSmall[row - 1]) + u")";
+}
+
+std::u16string RepeatedText(const TranslitTable& t, const std::vector<RepeatedInsertion>& list) {
+  if (list.empty()) return u"Ни одна замена не находит то, что вставила замена перед ней.\n";
+  std::u16string out = u"Строки, вставку которых снова находит более поздняя замена:\n";
+  for (const RepeatedInsertion& r : list) {
+    out += r.direction == Direction::ToLatin ? u"  в латиницу: " : u"  в кириллицу: ";
+    out += RowName(t, r.row) + u" вставляет " + Quoted(r.inserted) + u", ";
+    out +=
+        r.later_row == r.row ? std::u16string(u"её же замена заглавных") : RowName(t, r.later_row);
+    out += u" ищет " + Quoted(r.search) + u"\n";
+  }
+  return out;
+}
+
+std::u16string SharedText(const TranslitTable& t, const std::vector<SharedLatin>& list) {
+  if (list.empty()) return u"Все латинские соответствия разные.\n";
+  std::u16string out =
+      u"Одинаковые латинские соответствия (обратно из них получается только первая буква):\n";
+  for (const SharedLatin& s : list) {
+    out += u"  " + Quoted(s.latin) + u":";
+    for (std::size_t i = 0; i < s.rows.size(); ++i) {
+      out += (i > 0 ? u", " : u" ") + Bare(t.CyrSmall[s.rows[i] - 1]) + u" (строка " +
+             Number(s.rows[i]) + u")";
+    }
+    out += u"\n";
+  }
+  return out;
+}
+
+}  // namespace
+
+TableCheckReport CheckTable(const TranslitTable& ordered, const TableLoadReport& origin) {
+  TableCheckReport report;
+  report.origin = origin;
+  report.table = ordered;
+  report.round_trip = FindRoundTripFailures(ordered);
+  report.repeated = FindRepeatedInsertions(ordered);
+  report.shared_latin = FindSharedLatin(ordered);
+  return report;
+}
+
+TableCheckReport CheckTableFile(const std::filesystem::path& path) {
+  TranslitTable table;
+  const TableLoadReport origin = TableLoad(table, path);
+  TableSort(table);
+  return CheckTable(table, origin);
+}
+
+std::u16string FormatTableCheck(const TableCheckReport& report) {
+  std::u16string out = OriginText(report.origin);
+  out += u"\n" + RowsText(report.table);
+  out += u"\n" + RoundTripText(report.round_trip);
+  out += u"\n" + RepeatedText(report.table, report.repeated);
+  out += u"\n" + SharedText(report.table, report.shared_latin);
+  out += report.reversible()
+             ? u"\nИтог: таблица обратима.\n"
+             : u"\nИтог: таблица необратима: перевод в латиницу и обратно меняет текст.\n";
+  return out;
+}
+
+}  // namespace kirlator
