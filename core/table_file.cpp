@@ -289,7 +289,8 @@ TableLoadReport TableLoad(TranslitTable& table, const fs::path& path) {
   try {
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
-    if (ec && ec != std::errc::no_such_file_or_directory) {
+    // A path through a plain file names no file, just as a missing one does.
+    if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) {
       report.outcome = TableLoadReport::Outcome::ReadFailed;
       SetError(report, ec);
       UseBuiltinRows(table);

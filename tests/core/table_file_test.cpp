@@ -1,1 +1,451 @@
+#include "core/table_file.h"
+
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/cp1251.h"
+
+namespace kirlator {
+namespace {
+
+namespace fs = std::filesystem;
+using Outcome = TableLoadReport::Outcome;
+using Defect = TableLoadReport::Defect;
+
+std::string ReadBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const fs::path& p, std::string_view bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(out.good()) << p;
+}
+
+std::set<std::string> Names(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
+
+// A fresh folder per test, removed afterwards.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    path_ = fs::path(::testing::TempDir()) /
+            ("kirlator-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+  fs::path operator/(std::string_view name) const { return path_ / name; }
+
+ private:
+  fs::path path_;
+};
+
+fs::path Fixture(std::string_view name) { return fs::path(KIRLATOR_CORE_TEST_DATA) / name; }
+
+bool RunningAsRoot() { return ::geteuid() == 0; }
+
+struct RowOverride {
+  int line;
+  std::u16string cyr;
+  std::u16string lat;
+};
+
+// The built-in rows in load order with some lines changed, then derived.
+TranslitTable Derived(const std::vector<RowOverride>& overrides = {}) {
+  TranslitTable t;
+  InstallBuiltinRows(t);
+  for (const RowOverride& o : overrides) {
+    t.CyrSmall[o.line - 1] = o.cyr;
+    t.LatSmall[o.line - 1] = o.lat;
+  }
+  EXPECT_TRUE(DeriveCase(t).ok);
+  return t;
+}
+
+TEST(TableFile, PathIsTheUpperCasedBaseNameBesideTheExecutable) {
+  const struct {
+    std::string base;
+    std::string file;
+  } cases[] = {
+      {"kirlator", "KIRLATOR.CHR"},
+      {"Kirlator-2", "KIRLATOR-2.CHR"},
+      {"кирлатор", "КИРЛАТОР.CHR"},
+  };
+  for (const auto& c : cases) {
+    const fs::path p = TableFilePath("/opt/kirlator/bin", c.base);
+    EXPECT_EQ(p.parent_path(), fs::path("/opt/kirlator/bin"));
+    EXPECT_EQ(p.filename().string(), c.file);
+  }
+  EXPECT_EQ(TableFilePath("/opt/k", "kirlator").native(),
+            fs::path("/opt/k").native() + fs::path::preferred_separator + "KIRLATOR.CHR");
+}
+
+TEST(TableFile, FirstStartWritesThe174ByteFileAndReadsItBack) {
+  ScratchDir dir;
+  const fs::path file = dir / "KIRLATOR.CHR";
+  TranslitTable t;
+  TableLoadReport r = TableLoad(t, file);
+  EXPECT_EQ(r.outcome, Outcome::Created);
+  EXPECT_EQ(r.path, file);
+  EXPECT_EQ(t, Derived());
+  TableSort(t);
+  EXPECT_EQ(t, BuiltinTable());
+
+  const std::string bytes = ReadBytes(file);
+  ASSERT_EQ(bytes.size(), 174u);
+  EXPECT_EQ(bytes, BuiltinTableFileBytes());
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t end = bytes.find("\r\n", at);
+    ASSERT_NE(end, std::string::npos) << "every line ends with CR LF";
+    lines.push_back(bytes.substr(at, end - at));
+    at = end + 2;
+  }
+  ASSERT_EQ(lines.size(), 33u);
+  const struct {
+    int line;
+    std::string text;
+  } named[] = {{1, "\xE0 a"},  {2, "\xE1 b"},   {3, "\xE2 v"},  {7, "\xB8 yo"}, {27, "\xF9 sch"},
+               {28, "\xFC '"}, {30, "\xFA '"}, {31, "\xFD e'"}, {33, "\xFF ya"}};
+  for (const auto& n : named) EXPECT_EQ(lines[n.line - 1], n.text) << n.line;
+  EXPECT_EQ(Names(dir.path()), std::set<std::string>{"KIRLATOR.CHR"});
+
+  TranslitTable again;
+  r = TableLoad(again, file);
+  EXPECT_EQ(r.outcome, Outcome::UsedFile);
+  EXPECT_EQ(again, Derived());
+  EXPECT_EQ(ReadBytes(file), bytes);
+}
+
+struct FileCase {
+  const char* fixture;
+  Outcome outcome;
+  int bad_line;
+  Defect defect;
+  utf8::TextEncoding encoding;
+  std::vector<RowOverride> rows;  // UsedFile: how the table differs from the built-in rows
+};
+
+TEST(TableFile, EachKindOfFileGivesItsOutcome) {
+  constexpr auto Cp1251 = utf8::TextEncoding::Cp1251;
+  constexpr auto Utf8 = utf8::TextEncoding::Utf8;
+  const FileCase cases[] = {
+      {"builtin.CHR", Outcome::UsedFile, 0, Defect::None, Cp1251, {}},
+      {"upper-case.CHR", Outcome::UsedFile, 0, Defect::None, Cp1251, {}},
+      {"forty-lines.CHR", Outcome::UsedFile, 0, Defect::None, Cp1251, {}},
+      {"cr-line-ends.CHR", Outcome::UsedFile, 0, Defect::None, Cp1251, {}},
+      {"no-final-line-end.CHR", Outcome::UsedFile, 0, Defect::None, Cp1251, {}},
+      {"leading-space.CHR", Outcome::UsedFile, 0, Defect::None, Cp1251, {{23, u"", u"x"}}},
+      {"spaces-and-tabs.CHR",
+       Outcome::UsedFile,
+       0,
+       Defect::None,
+       Cp1251,
+       {{1, u"а", u"\ta"}, {7, u"ё", u"yo"}, {23, u"х", u"h"}}},
+      {"hard-sign-first.CHR",
+       Outcome::UsedFile,
+       0,
+       Defect::None,
+       Cp1251,
+       {{28, u"ъ", u"'"}, {30, u"ь", u"'"}}},
+      {"lone-lf-inside-a-line.CHR",
+       Outcome::UsedFile,
+       0,
+       Defect::None,
+       Cp1251,
+       {{2, u"б", u"b\nextra"}}},
+      {"nul-in-a-line.CHR",
+       Outcome::UsedFile,
+       0,
+       Defect::None,
+       Cp1251,
+       {{1, u"а", std::u16string(u"a\0b", 3)}}},
+      {"utf8.CHR", Outcome::UsedFile, 0, Defect::None, Utf8, {}},
+      {"utf8-bom.CHR", Outcome::UsedFile, 0, Defect::None, Utf8, {}},
+      {"empty.CHR", Outcome::Repaired, 1, Defect::MissingLine, Cp1251, {}},
+      {"thirty-two-lines.CHR", Outcome::Repaired, 33, Defect::MissingLine, Cp1251, {}},
+      {"fifth-line-letter-only.CHR", Outcome::Repaired, 5, Defect::EmptyLatin, Cp1251, {}},
+      {"letter-then-spaces.CHR", Outcome::Repaired, 5, Defect::EmptyLatin, Cp1251, {}},
+      {"empty-line.CHR", Outcome::Repaired, 10, Defect::EmptyLine, Cp1251, {}},
+      // With LF alone the whole file is one line.
+      {"lf-line-ends.CHR", Outcome::Repaired, 2, Defect::MissingLine, Cp1251, {}},
+      {"utf8-thirty-two-lines.CHR", Outcome::Repaired, 33, Defect::MissingLine, Utf8, {}},
+  };
+  for (const FileCase& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    ScratchDir dir;
+    const fs::path file = dir / "KIRLATOR.CHR";
+    const std::string original = ReadBytes(Fixture(c.fixture));
+    WriteBytes(file, original);
+
+    TranslitTable t;
+    const TableLoadReport r = TableLoad(t, file);
+    EXPECT_EQ(r.outcome, c.outcome);
+    EXPECT_EQ(r.bad_line, c.bad_line);
+    EXPECT_EQ(r.defect, c.defect);
+    EXPECT_EQ(r.encoding, c.encoding);
+    EXPECT_EQ(t, Derived(c.rows));
+    if (c.outcome == Outcome::UsedFile) {
+      EXPECT_EQ(ReadBytes(file), original);
+      EXPECT_EQ(Names(dir.path()), std::set<std::string>{"KIRLATOR.CHR"});
+    } else {
+      EXPECT_EQ(ReadBytes(file), BuiltinTableFileBytes());
+      EXPECT_EQ(r.backup, dir / "KIRLATOR.CHR.bak");
+      EXPECT_EQ(ReadBytes(r.backup), original);
+      EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"KIRLATOR.CHR", "KIRLATOR.CHR.bak"}));
+    }
+  }
+}
+
+TEST(TableFile, UpperCaseLinesAndHardSignFirstAfterSorting) {
+  ScratchDir dir;
+  const fs::path file = dir / "KIRLATOR.CHR";
+  WriteBytes(file, ReadBytes(Fixture("hard-sign-first.CHR")));
+  TranslitTable t;
+  ASSERT_EQ(TableLoad(t, file).outcome, Outcome::UsedFile);
+  TableSort(t);
+  EXPECT_EQ(t.CyrSmall[30], u"ъ");
+  EXPECT_EQ(t.CyrSmall[32], u"ь");
+}
+
+TEST(TableFile, BinaryBytesAreReadAsCharacters) {
+  // Bytes 0x00 to 0xFF over and over: CR (0x0D) ends each line, LF and NUL stay in it.
+  ScratchDir dir;
+  const fs::path file = dir / "KIRLATOR.CHR";
+  const std::string original = ReadBytes(Fixture("all-bytes.CHR"));
+  WriteBytes(file, original);
+  TranslitTable t;
+  const TableLoadReport r = TableLoad(t, file);
+  EXPECT_EQ(r.outcome, Outcome::UsedFile);
+  EXPECT_EQ(r.encoding, utf8::TextEncoding::Cp1251);
+  EXPECT_EQ(t.CyrSmall[0], std::u16string(1, u'\0'));
+  EXPECT_EQ(t.LatSmall[0], u"\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C");
+  EXPECT_EQ(t.CyrSmall[1], u"\x0E");
+  EXPECT_EQ(t.LatSmall[1].size(), 254u);
+  EXPECT_EQ(t.LatSmall[1].back(), u'\x0C');
+  EXPECT_EQ(ReadBytes(file), original);
+}
+
+TEST(TableFile, OverlongLinesMakeTheFileUnusable) {
+  const std::string builtin = BuiltinTableFileBytes();
+  const std::string line3 = "\xE2 v\r\n";
+  const std::size_t at = builtin.find(line3);
+  ASSERT_NE(at, std::string::npos);
+  auto with_line3 = [&](const std::string& line) {
+    return builtin.substr(0, at) + line + "\r\n" + builtin.substr(at + line3.size());
+  };
+  const std::string longest_latin(kMaxTableLineBytes - 2, 'v');
+  const struct {
+    const char* name;
+    std::string bytes;
+    Outcome outcome;
+    int bad_line;
+  } cases[] = {
+      {"longest line", with_line3("\xE2 " + longest_latin), Outcome::UsedFile, 0},
+      {"one byte more", with_line3("\xE2 " + longest_latin + "v"), Outcome::Repaired, 3},
+      {"50 MB without a line end", std::string(50u << 20, 'a'), Outcome::Repaired, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    const fs::path file = dir / "KIRLATOR.CHR";
+    WriteBytes(file, c.bytes);
+    TranslitTable t;
+    const TableLoadReport r = TableLoad(t, file);
+    EXPECT_EQ(r.outcome, c.outcome);
+    EXPECT_EQ(r.bad_line, c.bad_line);
+    if (c.outcome == Outcome::Repaired) {
+      EXPECT_EQ(r.defect, Defect::LineTooLong);
+      EXPECT_EQ(t, Derived());
+      EXPECT_EQ(fs::file_size(r.backup), c.bytes.size());
+    } else {
+      EXPECT_EQ(t.LatSmall[2], std::u16string(longest_latin.begin(), longest_latin.end()));
+    }
+  }
+}
+
+TEST(TableFile, BackupNeverReplacesAnOlderOne) {
+  ScratchDir dir;
+  const fs::path file = dir / "KIRLATOR.CHR";
+  WriteBytes(dir / "KIRLATOR.CHR.bak", "oldest");
+  WriteBytes(dir / "KIRLATOR.CHR.bak1", "older");
+  WriteBytes(file, "\xE4\r\n");  // a hand-edited table of one line, "д"
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+
+  TranslitTable t;
+  TableLoadReport r = TableLoad(t, file);
+  EXPECT_EQ(r.outcome, Outcome::Repaired);
+  EXPECT_EQ(r.backup, dir / "KIRLATOR.CHR.bak2");
+  EXPECT_EQ(ReadBytes(r.backup), "\xE4\r\n");
+  // The rewritten file keeps the permissions it had.
+  EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
+  WriteBytes(file, "second mistake");
+  r = TableLoad(t, file);
+  EXPECT_EQ(r.backup, dir / "KIRLATOR.CHR.bak3");
+  EXPECT_EQ(ReadBytes(r.backup), "second mistake");
+
+  EXPECT_EQ(ReadBytes(dir / "KIRLATOR.CHR.bak"), "oldest");
+  EXPECT_EQ(ReadBytes(dir / "KIRLATOR.CHR.bak1"), "older");
+  EXPECT_EQ(ReadBytes(dir / "KIRLATOR.CHR.bak2"), "\xE4\r\n");
+  EXPECT_EQ(ReadBytes(file), BuiltinTableFileBytes());
+}
+
+// Lets no file of this process grow beyond `bytes`, as a full disk would; root too.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &saved_); }
+
+ private:
+  rlimit saved_{};
+};
+
+TEST(TableFile, FailedWriteLeavesTheOldFileAndNoTemporary) {
+  ScratchDir dir;
+  const fs::path file = dir / "KIRLATOR.CHR";
+  WriteBytes(file, "\xE4\r\n");
+  TranslitTable t;
+  TableLoadReport r;
+  {
+    FileSizeLimit limit(100);  // less than the 174 bytes of the table
+    r = TableLoad(t, file);
+  }
+  EXPECT_EQ(r.outcome, Outcome::WriteFailed);
+  EXPECT_EQ(r.bad_line, 1);
+  EXPECT_FALSE(r.backup_failed);
+  EXPECT_EQ(r.error, std::errc::file_too_large);
+  EXPECT_EQ(r.reason, "File too large");
+  EXPECT_EQ(t, Derived());
+  EXPECT_EQ(ReadBytes(file), "\xE4\r\n");
+  // The file is unchanged, so the backup made for the rewrite is gone again.
+  EXPECT_TRUE(r.backup.empty());
+  EXPECT_EQ(Names(dir.path()), std::set<std::string>{"KIRLATOR.CHR"});
+
+  ScratchDir empty;
+  {
+    FileSizeLimit limit(100);
+    r = TableLoad(t, empty / "KIRLATOR.CHR");
+  }
+  EXPECT_EQ(r.outcome, Outcome::WriteFailed);
+  EXPECT_EQ(r.error, std::errc::file_too_large);
+  EXPECT_EQ(t, Derived());
+  EXPECT_TRUE(Names(empty.path()).empty());
+}
+
+TEST(TableFile, FilesThatCannotBeWrittenLeaveTheBuiltinRows) {
+  ScratchDir dir;
+  WriteBytes(dir / "plain-file", "not a folder");
+  fs::create_directory(dir / "KIRLATOR.CHR");
+  const struct {
+    const char* name;
+    fs::path path;
+    std::errc error;
+  } cases[] = {
+      {"folder path through a file", dir / "plain-file" / "KIRLATOR.CHR", std::errc::not_a_directory},
+      {"missing folder", dir / "no-such-folder" / "KIRLATOR.CHR", std::errc::no_such_file_or_directory},
+      {"a folder of that name", dir / "KIRLATOR.CHR", std::errc::is_a_directory},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TranslitTable t;
+    const TableLoadReport r = TableLoad(t, c.path);
+    EXPECT_EQ(r.outcome, Outcome::WriteFailed);
+    EXPECT_EQ(r.error, c.error);
+    EXPECT_EQ(r.reason, std::make_error_code(c.error).message());
+    EXPECT_EQ(t, Derived());
+  }
+  EXPECT_TRUE(fs::is_directory(dir / "KIRLATOR.CHR"));
+  EXPECT_TRUE(fs::is_empty(dir / "KIRLATOR.CHR"));
+  EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"KIRLATOR.CHR", "plain-file"}));
+}
+
+TEST(TableFile, PipeIsNeitherReadNorReplaced) {
+  ScratchDir dir;
+  const fs::path file = dir / "KIRLATOR.CHR";
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  TranslitTable t;
+  const TableLoadReport r = TableLoad(t, file);
+  EXPECT_EQ(r.outcome, Outcome::ReadFailed);
+  EXPECT_EQ(r.reason, "not a regular file");
+  EXPECT_EQ(t, Derived());
+  EXPECT_TRUE(fs::is_fifo(file));
+}
+
+TEST(TableFile, UnreadableFileIsLeftAlone) {
+  if (RunningAsRoot()) GTEST_SKIP() << "permissions do not bind root";
+  ScratchDir dir;
+  const fs::path file = dir / "KIRLATOR.CHR";
+  WriteBytes(file, "\xE4\r\n");
+  fs::permissions(file, fs::perms::none);
+  TranslitTable t;
+  const TableLoadReport r = TableLoad(t, file);
+  EXPECT_EQ(r.outcome, Outcome::ReadFailed);
+  EXPECT_EQ(r.error, std::errc::permission_denied);
+  EXPECT_EQ(t, Derived());
+  fs::permissions(file, fs::perms::owner_read);
+  EXPECT_EQ(ReadBytes(file), "\xE4\r\n");
+}
+
+TEST(TableFile, UnusableFileInReadOnlyFolderIsNotRewrittenWithoutBackup) {
+  if (RunningAsRoot()) GTEST_SKIP() << "permissions do not bind root";
+  ScratchDir dir;
+  const fs::path file = dir / "KIRLATOR.CHR";
+  WriteBytes(file, "\xE4\r\n");
+  fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+  TranslitTable t;
+  const TableLoadReport r = TableLoad(t, file);
+  fs::permissions(dir.path(), fs::perms::owner_all);
+  EXPECT_EQ(r.outcome, Outcome::WriteFailed);
+  EXPECT_TRUE(r.backup_failed);
+  EXPECT_EQ(r.error, std::errc::permission_denied);
+  EXPECT_EQ(t, Derived());
+  EXPECT_EQ(ReadBytes(file), "\xE4\r\n");
+  EXPECT_EQ(Names(dir.path()), std::set<std::string>{"KIRLATOR.CHR"});
+}
+
+TEST(TableFile, TableDefaultInstallsOnlyTheSmallColumns) {
+  ScratchDir dir;
+  TranslitTable t;
+  t.CyrBig.fill(u"keep");
+  t.LatBig.fill(u"KEEP");
+  std::string reason;
+  EXPECT_TRUE(TableDefault(t, dir / "KIRLATOR.CHR", &reason));
+  EXPECT_EQ(t.CyrSmall[6], u"ё");
+  EXPECT_EQ(t.LatSmall[26], u"sch");
+  EXPECT_EQ(t.CyrBig[6], u"keep");
+  EXPECT_EQ(t.LatBig[26], u"KEEP");
+  EXPECT_EQ(ReadBytes(dir / "KIRLATOR.CHR"), BuiltinTableFileBytes());
+
+  EXPECT_FALSE(TableDefault(t, dir / "missing" / "KIRLATOR.CHR", &reason));
+  EXPECT_EQ(reason, "No such file or directory");
+}
+
+}  // namespace
+}  // namespace kirlator
