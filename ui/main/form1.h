@@ -7,6 +7,7 @@
 
 #include "core/table_file.h"
 #include "core/translit_table.h"
+#include "ui/main/clock.h"
 
 class QAction;
 class QComboBox;
@@ -86,6 +87,11 @@ class Form1 : public QMainWindow {
   TranslitTable Table;
   TableLoadReport TableReport;
   StartupOptions Options;
+
+  // ---- status bar and clock ----
+  // Where ClockShow reads the current time and date; the system clock unless a test
+  // drives it.
+  TimeSource ClockNow = SystemNow;
 
   // ---- procedures ----
   void Pict1Prn(std::int16_t SostRaschet);

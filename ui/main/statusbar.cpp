@@ -1,16 +1,17 @@
 #include "ui/main/statusbar.h"
 
+#include "ui/main/fonts.h"
+#include "ui/main/twips.h"
+
 #include <QFontMetrics>
 #include <QLabel>
 #include <QSizeGrip>
 #include <algorithm>
-#include <cmath>
 
 namespace kirlator::ui {
 
 namespace {
 
-constexpr double kTwipsPerPixel = 15.0;
 constexpr double kInitialBarWidth = 7920.0;  // the client width the window starts with
 constexpr double kHeight = 315.0;
 constexpr int kGap = 2;     // pixels between two panels
@@ -30,15 +31,12 @@ constexpr std::array<PanelSpec, StatusBar::kPanelCount> kPanels{{
     {u"11.11.1999", u"Текущая дата", 1000, 1000},
 }};
 
-int px(double twips) { return static_cast<int>(std::lround(twips / kTwipsPerPixel)); }
+int px(double twips) { return TwipsToPixels(twips); }
 
 }  // namespace
 
 StatusBar::StatusBar(QWidget* parent) : QWidget(parent) {
-  // The status bar's own face, where the window's substitution has put one in its place.
-  QFont bar_font(QStringLiteral("MS Sans Serif"));
-  bar_font.setPointSizeF(8.25);
-  setFont(bar_font);
+  setFont(SansSerifFont(8.25, false));
   for (std::size_t i = 0; i < panels_.size(); ++i) {
     auto* panel = new QLabel(QString::fromUtf16(kPanels[i].text), this);
     panel->setTextFormat(Qt::PlainText);

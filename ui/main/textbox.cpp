@@ -1,5 +1,7 @@
 #include "ui/main/textbox.h"
 
+#include "ui/main/fonts.h"
+
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -86,12 +88,7 @@ TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent) {
   setLineWrapMode(QPlainTextEdit::NoWrap);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  // The window maps "Courier New Cyr" to an installed monospace where it is missing; the
-  // style hint keeps the fallback monospaced even without that mapping.
-  QFont pane_font(QStringLiteral("Courier New Cyr"));
-  pane_font.setStyleHint(QFont::TypeWriter);
-  pane_font.setPointSizeF(12);
-  setFont(pane_font);
+  setFont(PaneFont(12));
   QPalette pal = palette();
   pal.setColor(QPalette::Text, QColor(0, 0, 255));
   setPalette(pal);
@@ -376,7 +373,11 @@ QMenu* TextBox::CreateContextMenu(const QPoint& pos) {
     const QString name = action->objectName();
     if (name == QLatin1String("edit-cut")) rewire(action, &TextBox::CutToClipboard);
     else if (name == QLatin1String("edit-copy")) rewire(action, &TextBox::CopyToClipboard);
-    else if (name == QLatin1String("edit-paste")) rewire(action, &TextBox::PasteFromClipboard);
+    else if (name == QLatin1String("edit-paste")) {
+      rewire(action, &TextBox::PasteFromClipboard);
+      const std::optional<QString> text = Clipboard().GetText();
+      action->setEnabled(!isReadOnly() && text.has_value() && !text->isEmpty());
+    }
     else if (name == QLatin1String("select-all")) rewire(action, &TextBox::SelectAllText);
   }
   return menu;

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <array>
+
+namespace kirlator::ui {
+
+// A control's horizontal extent in the toolbar, in twips, in single precision as the
+// toolbar reports it.
+struct TwipsSpan {
+  float Left = 0;
+  float Width = 0;
+};
+
+// The toolbar's entries by index 1 to 13 (element 0 is index 1). The entries of the
+// separators (4, 8 and 12) are never looked at.
+using ToolbarSpans = std::array<TwipsSpan, 13>;
+
+// The button whose hint belongs to a pointer at x twips in the toolbar, 0 for none.
+// Buttons are tried in index order, both edges inclusive (L <= x <= L + W, the sum in
+// single precision), so the lower index wins on an edge two buttons share.
+int ToolbarHintButton(float x, const ToolbarSpans& buttons);
+
+// Whether x lies within 100 twips of the font-size list: L - 100 <= x <= W + L + 100,
+// each bound in single precision.
+bool InFontListZone(float x, TwipsSpan font_list);
+
+// The text panel 1 shows for a pointer at x twips over the toolbar: the hint of the
+// button there, else the font list's hint inside its zone, else the ready message.
+QString ToolbarHint(float x, const ToolbarSpans& buttons, TwipsSpan font_list);
+
+// The hint of one button index; "" for a separator or an unknown index.
+QString ButtonHint(int index);
+
+}  // namespace kirlator::ui
