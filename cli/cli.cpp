@@ -1,0 +1,501 @@
+#include "cli/cli.h"
+
+#include <kirlator/version.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <istream>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <system_error>
+
+#include "core/conversion.h"
+#include "core/cp1251.h"
+#include "core/single_pass.h"
+#include "core/table_file.h"
+#include "core/translit_table.h"
+#include "core/utf8.h"
+
+namespace kirlator::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kProgram = "kirlator-cli";
+
+constexpr std::string_view kUsageLine =
+    "Использование: kirlator-cli (--to-latin | --to-cyrillic) [--table ПУТЬ] "
+    "[--encoding auto|cp1251|utf-8] [ФАЙЛ ...]\n";
+
+constexpr std::string_view kHelpBody =
+    "\n"
+    "Переводит русский текст из кириллицы в латиницу или из латиницы в кириллицу\n"
+    "по таблице Кирлатора. Каждый ФАЙЛ читается целиком, результаты выводятся\n"
+    "в стандартный вывод по порядку. Без ФАЙЛОВ и вместо «-» читается стандартный ввод.\n"
+    "\n"
+    "  --to-latin            из кириллицы в латиницу\n"
+    "  --to-cyrillic         из латиницы в кириллицу\n"
+    "  --table ПУТЬ          файл таблицы; по умолчанию KIRLATOR.CHR в папке программы\n"
+    "                        (создаётся, если его нет; негодный сохраняется с окончанием\n"
+    "                        .bak и записывается заново)\n"
+    "  --encoding КОДИРОВКА  auto (по умолчанию): текст в правильном UTF-8 читается\n"
+    "                        как UTF-8, любой другой как Windows-1251, и результат\n"
+    "                        выводится в той же кодировке; текст только из ASCII\n"
+    "                        выводится в кодировке локали (UTF-8, если её называет\n"
+    "                        LC_ALL, LC_CTYPE или LANG, иначе Windows-1251);\n"
+    "                        cp1251 или utf-8: эта кодировка и для ввода, и для вывода\n"
+    "  -h, --help            показать эту справку\n"
+    "  --version             показать версию\n"
+    "\n"
+    "Коды выхода: 0 — готово, 1 — ошибка чтения, записи или кодировки,\n"
+    "2 — неверные аргументы.\n";
+
+constexpr std::string_view kStdinName = "стандартный ввод";
+
+enum class EncodingChoice { Auto, Cp1251, Utf8 };
+enum class Encoding { Cp1251, Utf8 };
+
+struct Options {
+  Direction direction = Direction::ToLatin;
+  std::optional<fs::path> table;
+  EncodingChoice encoding = EncodingChoice::Auto;
+  std::vector<std::string> inputs;
+};
+
+// What the arguments ask for: a conversion, the help, the version, or a usage error.
+struct Parsed {
+  enum class Kind { Convert, Help, Version, UsageError } kind = Kind::Convert;
+  Options options;
+  std::string error;
+};
+
+Parsed UsageError(std::string message) {
+  Parsed p;
+  p.kind = Parsed::Kind::UsageError;
+  p.error = std::move(message);
+  return p;
+}
+
+std::string Quoted(std::string_view s) {
+  std::string q = "«";
+  q += s;
+  q += "»";
+  return q;
+}
+
+std::optional<EncodingChoice> EncodingByName(std::string_view name) {
+  if (name == "auto") return EncodingChoice::Auto;
+  if (name == "cp1251") return EncodingChoice::Cp1251;
+  if (name == "utf-8") return EncodingChoice::Utf8;
+  return std::nullopt;
+}
+
+// Arguments are taken in order; the help and the version answer as soon as they are
+// met. "--" ends the options; "-" is standard input wherever it stands.
+Parsed Parse(const std::vector<std::string>& args) {
+  Parsed p;
+  std::optional<Direction> direction;
+  bool options_done = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (options_done || a == "-" || !a.starts_with("-")) {
+      p.options.inputs.push_back(a);
+      continue;
+    }
+    if (a == "--") {
+      options_done = true;
+      continue;
+    }
+    if (a == "-h" || a == "--help") {
+      p.kind = Parsed::Kind::Help;
+      return p;
+    }
+    if (a == "--version") {
+      p.kind = Parsed::Kind::Version;
+      return p;
+    }
+    if (a == "--to-latin" || a == "--to-cyrillic") {
+      const Direction d = a == "--to-latin" ? Direction::ToLatin : Direction::ToCyrillic;
+      if (direction && *direction != d) {
+        return UsageError("укажите только одно из --to-latin и --to-cyrillic");
+      }
+      direction = d;
+      continue;
+    }
+    // --table and --encoding take their value from the next argument or after "=".
+    std::string_view name = a;
+    std::optional<std::string> value;
+    if (const std::size_t eq = a.find('='); eq != std::string::npos) {
+      name = std::string_view(a).substr(0, eq);
+      value = a.substr(eq + 1);
+    }
+    if (name != "--table" && name != "--encoding") {
+      return UsageError("неизвестный параметр " + Quoted(a));
+    }
+    if (!value && i + 1 < args.size()) value = args[++i];
+    if (name == "--table") {
+      if (!value || value->empty()) return UsageError("после --table нужен путь к файлу таблицы");
+      p.options.table = fs::path(*value);
+    } else {
+      if (!value || value->empty()) return UsageError("после --encoding нужна кодировка");
+      const std::optional<EncodingChoice> e = EncodingByName(*value);
+      if (!e) {
+        return UsageError("неизвестная кодировка " + Quoted(*value) +
+                          ", возможны auto, cp1251 и utf-8");
+      }
+      p.options.encoding = *e;
+    }
+  }
+  if (!direction) return UsageError("укажите --to-latin или --to-cyrillic");
+  p.options.direction = *direction;
+  if (p.options.inputs.empty()) p.options.inputs.push_back("-");
+  return p;
+}
+
+// The system's reasons in the program's language where they are common, its own words
+// otherwise.
+std::string Reason(std::error_code ec) {
+  if (ec == std::errc::no_such_file_or_directory) return "нет такого файла или папки";
+  if (ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted) {
+    return "нет доступа";
+  }
+  if (ec == std::errc::is_a_directory) return "это папка";
+  if (ec == std::errc::not_a_directory) return "часть пути не является папкой";
+  if (ec == std::errc::no_space_on_device) return "нет места на диске";
+  if (ec == std::errc::read_only_file_system) return "файловая система только для чтения";
+  return ec.message();
+}
+
+std::string TableReason(const TableLoadReport& r) {
+  if (r.error) return Reason(r.error);
+  if (r.reason == "not a regular file") return "это не обычный файл";
+  return r.reason;
+}
+
+std::string DefectText(const TableLoadReport& r) {
+  const std::string n = std::to_string(r.bad_line);
+  switch (r.defect) {
+    case TableLoadReport::Defect::MissingLine:
+      return "нет строки " + n;
+    case TableLoadReport::Defect::EmptyLine:
+      return "строка " + n + " пуста";
+    case TableLoadReport::Defect::EmptyLatin:
+      return "в строке " + n + " нет латинской части";
+    case TableLoadReport::Defect::LineTooLong:
+      return "строка " + n + " слишком длинная";
+    case TableLoadReport::Defect::None:
+      break;
+  }
+  return "строка " + n;
+}
+
+// One line for standard error when the table did not simply come from its file.
+std::optional<std::string> TableNote(const TableLoadReport& r) {
+  const std::string file = Quoted(r.path.string());
+  switch (r.outcome) {
+    case TableLoadReport::Outcome::UsedFile:
+      return std::nullopt;
+    case TableLoadReport::Outcome::Created:
+      return "создан файл таблицы " + file + " со встроенной таблицей";
+    case TableLoadReport::Outcome::Repaired:
+      return "файл таблицы " + file + " негоден (" + DefectText(r) + "): он сохранён как " +
+             Quoted(r.backup.string()) + " и записан заново со встроенной таблицей";
+    case TableLoadReport::Outcome::ReadFailed:
+      return "не удаётся прочитать файл таблицы " + file + " (" + TableReason(r) +
+             "), используется встроенная таблица";
+    case TableLoadReport::Outcome::WriteFailed:
+      if (r.bad_line == 0) {
+        return "не удаётся создать файл таблицы " + file + " (" + TableReason(r) +
+               "), используется встроенная таблица";
+      }
+      if (r.backup_failed) {
+        return "файл таблицы " + file + " негоден (" + DefectText(r) +
+               "), а его копию не удаётся сохранить (" + TableReason(r) +
+               "): файл оставлен как есть, используется встроенная таблица";
+      }
+      return "файл таблицы " + file + " негоден (" + DefectText(r) +
+             "), а записать его заново не удаётся (" + TableReason(r) +
+             "): файл оставлен как есть, используется встроенная таблица";
+  }
+  return std::nullopt;
+}
+
+struct Input {
+  std::string bytes;
+  std::optional<std::string> error;  // the whole message line, without the program name
+};
+
+Input ReadStream(std::istream& in) {
+  Input input;
+  constexpr std::size_t kChunk = 1 << 16;
+  std::size_t size = 0;
+  while (in) {
+    input.bytes.resize(size + kChunk);
+    in.read(input.bytes.data() + size, static_cast<std::streamsize>(kChunk));
+    size += static_cast<std::size_t>(in.gcount());
+  }
+  input.bytes.resize(size);
+  if (in.bad()) input.error = "не удаётся прочитать " + std::string(kStdinName);
+  return input;
+}
+
+Input ReadFile(const std::string& name) {
+  Input input;
+  const auto fail = [&](std::error_code ec) {
+    input.error = "не удаётся прочитать " + Quoted(name) + ": " + Reason(ec);
+    input.bytes.clear();
+    return input;
+  };
+  std::error_code ec;
+  if (fs::is_directory(fs::path(name), ec)) {
+    return fail(std::make_error_code(std::errc::is_a_directory));
+  }
+  struct Closer {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+  };
+  std::unique_ptr<std::FILE, Closer> file(std::fopen(name.c_str(), "rb"));
+  if (!file) return fail(std::error_code(errno, std::generic_category()));
+  // A regular file is read in one go (one byte more than its size, to see its end); a
+  // pipe or a device in chunks until its end.
+  constexpr std::size_t kChunk = std::size_t{1} << 16;
+  std::size_t chunk = kChunk;
+  if (fs::is_regular_file(fs::path(name), ec)) {
+    const std::uintmax_t size = fs::file_size(fs::path(name), ec);
+    if (!ec) chunk = static_cast<std::size_t>(size) + 1;
+  }
+  std::size_t size = 0;
+  for (;;) {
+    input.bytes.resize(size + chunk);
+    const std::size_t got = std::fread(input.bytes.data() + size, 1, chunk, file.get());
+    size += got;
+    if (got < chunk) break;
+    chunk = std::max(chunk, kChunk);
+  }
+  input.bytes.resize(size);
+  if (std::ferror(file.get())) return fail(std::error_code(errno, std::generic_category()));
+  return input;
+}
+
+std::string HexCodePoint(char32_t cp) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(cp));
+  return buf;
+}
+
+// The character at `index` for a message: «ä» (U+00E4), without the glyph for control
+// characters and lone surrogates, which would garble the line.
+std::string DescribeChar(std::u16string_view text, std::size_t index) {
+  const char16_t u = text[index];
+  char32_t cp = u;
+  std::u16string_view unit = text.substr(index, 1);
+  const bool high = u >= 0xD800 && u <= 0xDBFF;
+  if (high && index + 1 < text.size() && text[index + 1] >= 0xDC00 && text[index + 1] <= 0xDFFF) {
+    cp = 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(text[index + 1]) - 0xDC00);
+    unit = text.substr(index, 2);
+  }
+  const bool control = cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
+  const bool lone_surrogate = cp >= 0xD800 && cp <= 0xDFFF;
+  if (control || lone_surrogate) return HexCodePoint(cp);
+  return Quoted(utf8::Encode(unit)) + " (" + HexCodePoint(cp) + ")";
+}
+
+// Converts with the single scan when the table allows it, otherwise with the 66 passes.
+class Converter {
+ public:
+  Converter(const TranslitTable& table, Direction direction)
+      : table_(table),
+        direction_(direction),
+        single_(SinglePassConverter::Build(table, direction)) {}
+
+  std::u16string operator()(std::u16string_view text) const {
+    if (single_) return single_->Convert(text);
+    std::u16string result;
+    UninterruptedHost host;
+    Conv(table_, direction_, text, result, host);
+    return result;
+  }
+
+ private:
+  const TranslitTable& table_;
+  Direction direction_;
+  std::optional<SinglePassConverter> single_;
+};
+
+struct Converted {
+  std::string bytes;
+  std::optional<std::string> error;
+};
+
+Converted ConvertInput(const std::string& bytes, const std::string& display_name,
+                       EncodingChoice choice, bool locale_utf8, const Converter& convert) {
+  Converted c;
+  Encoding encoding = Encoding::Cp1251;
+  Encoding output = Encoding::Cp1251;
+  if (choice == EncodingChoice::Cp1251) {
+    encoding = output = Encoding::Cp1251;
+  } else {
+    const utf8::ValidateResult v = utf8::Validate(bytes);
+    if (choice == EncodingChoice::Utf8) {
+      if (!v.valid) {
+        c.error = display_name + ": недопустимый UTF-8 в байте со смещением " +
+                  std::to_string(v.error_offset);
+        return c;
+      }
+      encoding = output = Encoding::Utf8;
+    } else if (!v.valid) {
+      encoding = output = Encoding::Cp1251;
+    } else if (v.has_non_ascii) {
+      encoding = output = Encoding::Utf8;
+    } else {
+      // Pure ASCII reads the same either way; only the output needs a choice.
+      encoding = Encoding::Cp1251;
+      output = locale_utf8 ? Encoding::Utf8 : Encoding::Cp1251;
+    }
+  }
+  // A byte-order mark stays in the text, so the output keeps it.
+  const std::u16string text =
+      encoding == Encoding::Utf8 ? utf8::Decode(bytes, /*skip_bom=*/false) : cp1251::Decode(bytes);
+  const std::u16string result = convert(text);
+  if (output == Encoding::Utf8) {
+    c.bytes = utf8::Encode(result);
+    return c;
+  }
+  cp1251::EncodeResult encoded = cp1251::Encode(result);
+  if (!encoded.ok()) {
+    const std::size_t at = *encoded.unencodable_at;
+    const TextPosition pos = PositionOf(result, at);
+    c.error = display_name + ", строка " + std::to_string(pos.line) + ", столбец " +
+              std::to_string(pos.column) + ": символа " + DescribeChar(result, at) +
+              " нет в кодировке Windows-1251";
+    return c;
+  }
+  c.bytes = std::move(encoded.bytes);
+  return c;
+}
+
+void Say(std::ostream& err, std::string_view line) { err << kProgram << ": " << line << '\n'; }
+
+}  // namespace
+
+int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+        std::ostream& err, const Environment& env) {
+  const Parsed parsed = Parse(args);
+  switch (parsed.kind) {
+    case Parsed::Kind::Help:
+      out << kUsageLine << kHelpBody;
+      out.flush();
+      return out ? 0 : 1;
+    case Parsed::Kind::Version:
+      out << kProgram << ' ' << kVersionString << '\n';
+      out.flush();
+      return out ? 0 : 1;
+    case Parsed::Kind::UsageError:
+      Say(err, parsed.error);
+      err << kUsageLine << "Справка: kirlator-cli --help\n";
+      return 2;
+    case Parsed::Kind::Convert:
+      break;
+  }
+  const Options& options = parsed.options;
+
+  TranslitTable table;
+  const fs::path table_path =
+      options.table ? *options.table : TableFilePath(env.exe_dir, "kirlator");
+  const TableLoadReport report = TableLoad(table, table_path);
+  TableSort(table);
+  if (const std::optional<std::string> note = TableNote(report)) Say(err, *note);
+
+  const Converter convert(table, options.direction);
+  std::string output;
+  for (const std::string& name : options.inputs) {
+    const bool is_stdin = name == "-";
+    const Input input = is_stdin ? ReadStream(in) : ReadFile(name);
+    if (input.error) {
+      Say(err, *input.error);
+      return 1;
+    }
+    const std::string display = is_stdin ? std::string(kStdinName) : Quoted(name);
+    Converted converted =
+        ConvertInput(input.bytes, display, options.encoding, env.locale_utf8, convert);
+    if (converted.error) {
+      Say(err, *converted.error);
+      return 1;
+    }
+    if (output.empty()) {
+      output = std::move(converted.bytes);
+    } else {
+      output += converted.bytes;
+    }
+  }
+  out.write(output.data(), static_cast<std::streamsize>(output.size()));
+  out.flush();
+  if (!out) {
+    Say(err, "не удаётся записать стандартный вывод");
+    return 1;
+  }
+  return 0;
+}
+
+bool LocaleIsUtf8(const char* lc_all, const char* lc_ctype, const char* lang) {
+  for (const char* value : {lc_all, lc_ctype, lang}) {
+    if (value == nullptr || *value == '\0') continue;
+    std::string lower(value);
+    for (char& ch : lower) {
+      if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    }
+    return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
+  }
+  return false;
+}
+
+TextPosition PositionOf(std::u16string_view text, std::size_t index) {
+  TextPosition pos;
+  for (std::size_t i = 0; i < index && i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c == u'\n' || (c == u'\r' && (i + 1 >= text.size() || text[i + 1] != u'\n'))) {
+      ++pos.line;
+      pos.column = 1;
+    } else if (c == u'\r') {
+      // The LF that follows ends the line.
+    } else if (c >= 0xDC00 && c <= 0xDFFF && i > 0 && text[i - 1] >= 0xD800 &&
+               text[i - 1] <= 0xDBFF) {
+      // The second half of a pair: the pair counted once.
+    } else {
+      ++pos.column;
+    }
+  }
+  return pos;
+}
+
+fs::path ExecutableDir(const char* argv0) {
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec && self.is_absolute()) return self.parent_path();
+  const std::string name = argv0 ? argv0 : "";
+  if (name.find('/') != std::string::npos) {
+    const fs::path p = fs::absolute(fs::path(name), ec);
+    if (!ec) return p.parent_path();
+  } else if (!name.empty()) {
+    if (const char* path = std::getenv("PATH")) {
+      std::string_view rest = path;
+      for (;;) {
+        const std::size_t colon = rest.find(':');
+        const std::string_view dir = rest.substr(0, colon);
+        const fs::path candidate = fs::path(dir.empty() ? "." : std::string(dir)) / name;
+        if (fs::is_regular_file(candidate, ec)) {
+          const fs::path p = fs::absolute(candidate, ec);
+          if (!ec) return p.parent_path();
+        }
+        if (colon == std::string_view::npos) break;
+        rest.remove_prefix(colon + 1);
+      }
+    }
+  }
+  return fs::current_path(ec);
+}
+
+}  // namespace kirlator::cli

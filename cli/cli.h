@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kirlator::cli {
+
+// What the converter takes from the process it runs in, so that tests can supply it.
+struct Environment {
+  // The folder of the running executable: the default table file lies there.
+  std::filesystem::path exe_dir;
+  // Whether the locale asks for UTF-8; decides the output encoding of pure-ASCII input
+  // under --encoding auto.
+  bool locale_utf8 = true;
+};
+
+// The whole converter: `args` are the arguments after the program name. Everything for
+// standard output is kept until every input has converted, so a failure leaves standard
+// output empty. Returns the exit code: 0 done, 1 an input or output failed, 2 usage.
+int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+        std::ostream& err, const Environment& env);
+
+// POSIX precedence: the first of LC_ALL, LC_CTYPE and LANG that is set and not empty
+// decides; it asks for UTF-8 when it names "UTF-8" or "utf8" in any case. With none set
+// the locale is "C", which is not UTF-8. Any argument may be null.
+bool LocaleIsUtf8(const char* lc_all, const char* lc_ctype, const char* lang);
+
+// 1-based line and column of the character that starts at code unit `index`. A line
+// ends at LF, at CR LF or at a CR alone; columns count characters, so a surrogate pair
+// is one column.
+struct TextPosition {
+  std::size_t line = 1;
+  std::size_t column = 1;
+  bool operator==(const TextPosition&) const = default;
+};
+TextPosition PositionOf(std::u16string_view text, std::size_t index);
+
+// The folder of the running executable: /proc/self/exe where the system has it,
+// otherwise worked out from argv[0] (a path, or a name looked up in PATH).
+std::filesystem::path ExecutableDir(const char* argv0);
+
+}  // namespace kirlator::cli

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/table_file.h"
+#include "scratch.h"
+
+namespace kirlator::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadBytes;
+using testing::ScratchDir;
+using testing::WriteBytes;
+
+std::string ShellQuoted(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) {
+    if (c == '\'') {
+      q += "'\\''";
+    } else {
+      q += c;
+    }
+  }
+  return q + "'";
+}
+
+struct Process {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+// The built converter, copied into a folder of its own so that the table it creates
+// beside itself lands there and nowhere else.
+class CliBinary : public ::testing::Test {
+ protected:
+  CliBinary() {
+    fs::create_directory(dir_ / "bin");
+    fs::create_directory(dir_ / "work");
+    fs::copy_file(KIRLATOR_CLI_PATH, exe_);
+  }
+
+  // `env` is put before the command, e.g. "LC_ALL=C"; the process runs in work/.
+  Process Run(const std::vector<std::string>& args, const std::string& stdin_bytes,
+              const std::string& env = "LC_ALL=C.UTF-8") {
+    WriteBytes(dir_ / "stdin", stdin_bytes);
+    std::string command = "cd " + ShellQuoted((dir_ / "work").string()) + " && " + env + " " +
+                          ShellQuoted(exe_.string());
+    for (const std::string& a : args) command += " " + ShellQuoted(a);
+    command += " <" + ShellQuoted((dir_ / "stdin").string()) + " >" +
+               ShellQuoted((dir_ / "stdout").string()) + " 2>" +
+               ShellQuoted((dir_ / "stderr").string());
+    const int status = std::system(command.c_str());
+    Process p;
+    p.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    p.out = ReadBytes(dir_ / "stdout");
+    p.err = ReadBytes(dir_ / "stderr");
+    return p;
+  }
+
+  ScratchDir dir_;
+  fs::path exe_ = dir_ / "bin" / "kirlator-cli";
+};
+
+TEST_F(CliBinary, CreatesItsTableBesideItselfNotInTheWorkingFolder) {
+  const fs::path table = fs::canonical(dir_ / "bin") / "KIRLATOR.CHR";
+  const Process first = Run({"--to-latin"}, "Щука");
+  EXPECT_EQ(first.code, 0);
+  EXPECT_EQ(first.out, "Schuka");
+  EXPECT_EQ(first.err,
+            "kirlator-cli: создан файл таблицы «" + table.string() + "» со встроенной таблицей\n");
+  EXPECT_EQ(ReadBytes(table), BuiltinTableFileBytes());
+  EXPECT_TRUE(fs::is_empty(dir_ / "work"));
+
+  const Process second = Run({"--to-cyrillic"}, "Schuka");
+  EXPECT_EQ(second.code, 0);
+  EXPECT_EQ(second.out, "Щука");
+  EXPECT_EQ(second.err, "");
+}
+
+TEST_F(CliBinary, ExitCodesStreamsAndLocale) {
+  WriteBytes(dir_ / "bin" / "KIRLATOR.CHR", BuiltinTableFileBytes());
+  WriteBytes(dir_ / "work" / "good.txt", "щука");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string env;
+    int code;
+    std::string out;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"version", {"--version"}, "LC_ALL=C", 0, "kirlator-cli 2.0.0\n", ""},
+      {"usage error",
+       {"--to-latin", "--to-cyrillic"},
+       "LC_ALL=C",
+       2,
+       "",
+       "kirlator-cli: укажите только одно из --to-latin и --to-cyrillic\n"
+       "Использование: kirlator-cli (--to-latin | --to-cyrillic) [--table ПУТЬ] "
+       "[--encoding auto|cp1251|utf-8] [ФАЙЛ ...]\n"
+       "Справка: kirlator-cli --help\n"},
+      {"a failed input leaves stdout empty",
+       {"--to-latin", "good.txt", "gone.txt"},
+       "LC_ALL=C",
+       1,
+       "",
+       "kirlator-cli: не удаётся прочитать «gone.txt»: нет такого файла или папки\n"},
+      {"ASCII under a UTF-8 locale", {"--to-cyrillic"}, "LC_ALL=C.UTF-8", 0, "да", ""},
+      {"ASCII under the C locale", {"--to-cyrillic"}, "LC_ALL=C", 0, "\xE4\xE0", ""},
+      {"LANG decides when nothing else is set",
+       {"--to-cyrillic"},
+       "env -u LC_ALL -u LC_CTYPE LANG=ru_RU.UTF-8",
+       0,
+       "да",
+       ""},
+      {"file then standard input", {"--to-latin", "good.txt", "-"}, "LC_ALL=C", 0, "schukada", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Process p = Run(c.args, "da", c.env);
+    EXPECT_EQ(p.code, c.code);
+    EXPECT_EQ(p.out, c.out);
+    EXPECT_EQ(p.err, c.err);
+  }
+}
+
+TEST_F(CliBinary, PassesLargeInputThroughPipes) {
+  WriteBytes(dir_ / "bin" / "KIRLATOR.CHR", BuiltinTableFileBytes());
+  std::string in;
+  std::string expected;
+  for (int i = 0; i < 200000; ++i) {
+    in += "Щука, ёж\r\n";
+    expected += "Schuka, yozh\r\n";
+  }
+  const Process p = Run({"--to-latin", "-"}, in);
+  EXPECT_EQ(p.code, 0);
+  EXPECT_EQ(p.out.size(), expected.size());
+  EXPECT_TRUE(p.out == expected);
+  EXPECT_EQ(p.err, "");
+}
+
+}  // namespace
+}  // namespace kirlator::cli
