@@ -1,0 +1,175 @@
+#include "ui/about/form7.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <algorithm>
+#include <kirlator/version.h>
+
+#include "platform/platform.h"
+#include "ui/main/form1.h"
+#include "ui/main/twips.h"
+
+namespace kirlator::ui {
+
+namespace {
+
+const QString kAppTitle = QStringLiteral("Кирлатор");
+
+// Client area and controls in twips: left, top, width, height.
+struct TwipsRect {
+  double left, top, width, height;
+};
+constexpr double kClientWidth = 4695;
+constexpr double kClientHeight = 2760;
+constexpr TwipsRect kPicture1{300, 300, 540, 540};
+constexpr TwipsRect kLabel1{1200, 300, 2910, 540};
+constexpr TwipsRect kLabel4{1200, 900, 2895, 195};
+constexpr TwipsRect kLabel3{1200, 1200, 2895, 195};
+constexpr TwipsRect kLabel2{1200, 1500, 555, 255};
+constexpr TwipsRect kText1{1800, 1500, 2295, 285};
+constexpr TwipsRect kCommand1{1200, 2160, 2355, 435};
+constexpr double kLineLeft = 120, kLineRight = 4560, kLineY = 1920;
+
+QRect ToPixels(const TwipsRect& r) {
+  return QRect(TwipsToPixels(r.left), TwipsToPixels(r.top), TwipsToPixels(r.width),
+               TwipsToPixels(r.height));
+}
+
+// A control keeps its place; should the font need more room than its box gives, the box
+// grows to the right and downwards instead of cutting the text off.
+void Place(QWidget* w, const TwipsRect& r) {
+  QRect g = ToPixels(r);
+  const QSize hint = w->sizeHint();
+  g.setWidth(std::max(g.width(), hint.width()));
+  g.setHeight(std::max(g.height(), hint.height()));
+  w->setGeometry(g);
+}
+
+QFont WithPointSize(QFont font, double points, bool bold, bool underline = false) {
+  font.setPointSizeF(points);
+  font.setBold(bold);
+  font.setUnderline(underline);
+  return font;
+}
+
+// A one- or two-pixel rule drawn in a colour of the palette.
+QFrame* MakeLine(QWidget* parent, QPalette::ColorRole role, int y, int thickness) {
+  auto* line = new QFrame(parent);
+  line->setFrameShape(QFrame::NoFrame);
+  line->setAutoFillBackground(true);
+  QPalette pal = line->palette();
+  pal.setColor(QPalette::Window, pal.color(role));
+  line->setPalette(pal);
+  const int left = TwipsToPixels(kLineLeft);
+  line->setGeometry(left, y, TwipsToPixels(kLineRight) - left + 1, thickness);
+  return line;
+}
+
+}  // namespace
+
+Form7::Form7(const Form1& main) : QDialog(nullptr), main_(main) {
+  // A fixed dialog whose title bar carries no buttons and no system menu.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::MSWindowsFixedSizeDialogHint);
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  // The labels take the window's font; the title and the button set their own.
+  setFont(WithPointSize(font(), 8.25, false));
+  setFixedSize(TwipsToPixels(kClientWidth), TwipsToPixels(kClientHeight));
+  createControls();
+  Load();
+}
+
+Form7::~Form7() = default;
+
+void Form7::createControls() {
+  Picture1 = new QLabel(this);
+  Picture1->setAlignment(Qt::AlignCenter);
+  Picture1->setGeometry(ToPixels(kPicture1));
+
+  Label1 = new QLabel(this);
+  Label1->setWordWrap(true);
+  Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  Label1->setFont(WithPointSize(font(), 9.75, true));
+
+  Label4 = new QLabel(this);
+  Label3 = new QLabel(QStringLiteral("Транслитерация русских текстов"), this);
+  Label2 = new QLabel(QStringLiteral("E-mail:"), this);
+
+  Text1 = new QLineEdit(QStringLiteral("kirlator@example.org"), this);
+  Text1->setReadOnly(true);
+  Text1->setFrame(false);
+  Text1->setFont(WithPointSize(font(), 8.25, false, true));
+  Text1->setTextMargins(0, 0, 0, 0);
+  QPalette pal = Text1->palette();
+  pal.setColor(QPalette::Base, pal.color(QPalette::Button));
+  Text1->setPalette(pal);
+  Text1->setCursorPosition(0);
+
+  // Line2 lies on Line1: a dark rule with a light one under its lower edge, the etched
+  // separator above the button.
+  const int y = TwipsToPixels(kLineY);
+  Line1 = MakeLine(this, QPalette::Dark, y - 1, 2);
+  Line2 = MakeLine(this, QPalette::Light, y, 1);
+
+  Command1 = new QPushButton(QStringLiteral("ОК"), this);
+  Command1->setFont(WithPointSize(font(), 8.25, true));
+  Command1->setDefault(true);
+  Command1->setAutoDefault(true);
+  connect(Command1, &QPushButton::clicked, this, &Form7::Command1_Click);
+
+  for (QLabel* label : {Label1, Label4, Label3, Label2}) label->setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void Form7::Load() {
+  // Centred on the screen, by the outer size; the frame the window manager will add is
+  // taken to be the one around the main window.
+  const QScreen* screen = main_.screen() ? main_.screen() : QGuiApplication::primaryScreen();
+  if (screen) {
+    const QRect area = screen->geometry();
+    QSize outer = size();
+    if (main_.isVisible())
+      outer += main_.frameGeometry().size() - main_.geometry().size();
+    move(area.x() + (area.width() - outer.width()) / 2,
+         area.y() + (area.height() - outer.height()) / 2);
+  }
+
+  setWindowTitle(QStringLiteral("О Программе ") + u'"' + kAppTitle + u'"');
+  setWindowIcon(main_.windowIcon());
+  Picture1->setPixmap(main_.windowIcon().pixmap(32, 32));
+
+  Label1->setText(kAppTitle);
+  // The title wraps at word boundaries and the label grows downwards to hold it.
+  const QRect title = ToPixels(kLabel1);
+  Label1->setGeometry(title.x(), title.y(), title.width(),
+                      std::max(title.height(), Label1->heightForWidth(title.width())));
+
+  Label4->setText(main_.Options.exe_base_name.toUpper() + QStringLiteral(".EXE  Версия ") +
+                  QString::number(kVersionMajor) + u'.' + QString::number(kVersionMinor) + u'.' +
+                  QString::number(kVersionRevision));
+  Place(Label4, kLabel4);
+  Place(Label3, kLabel3);
+  Place(Label2, kLabel2);
+  Place(Text1, kText1);
+  Place(Command1, kCommand1);
+}
+
+void Form7::Activate() {
+  const bool on_top = main_.MnuKodForvard && main_.MnuKodForvard->isChecked();
+  platform::SetWindowPos(this, on_top ? platform::kHwndTopmost : platform::kHwndNoTopmost, 0, 0, 0,
+                         0, platform::kSwpNoMove | platform::kSwpNoSize);
+}
+
+void Form7::Command1_Click() { accept(); }
+
+bool Form7::event(QEvent* e) {
+  const bool handled = QDialog::event(e);
+  if (e->type() == QEvent::WindowActivate) Activate();
+  return handled;
+}
+
+}  // namespace kirlator::ui

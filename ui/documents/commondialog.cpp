@@ -1,0 +1,106 @@
+#include "ui/documents/commondialog.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+
+namespace kirlator::ui {
+
+std::vector<FilterEntry> ParseFilter(const QString& filter) {
+  const QStringList parts = filter.split(u'|');
+  std::vector<FilterEntry> entries;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) entries.push_back({parts[i], parts[i + 1]});
+  return entries;
+}
+
+CommonDialog::CommonDialog(QWidget* owner) : QObject(owner), owner_(owner) {}
+
+DialogResult CommonDialog::ShowOpen() { return show(FileDialogRequest::Kind::Open); }
+DialogResult CommonDialog::ShowSave() { return show(FileDialogRequest::Kind::Save); }
+
+DialogResult CommonDialog::show(FileDialogRequest::Kind kind) {
+  FileDialogRequest request;
+  request.kind = kind;
+  request.title = DialogTitle;
+  request.filters = ParseFilter(Filter);
+  request.filter_index = FilterIndex;
+  request.flags = Flags;
+  request.file_name = FileName;
+
+  const FileDialogAnswer answer = handler_ ? handler_(request) : RunFileDialog(owner_, request);
+  if (!answer) {
+    if (CancelError) return DialogResult::Cancelled;
+    FileName.clear();
+    return DialogResult::Ok;
+  }
+  FileName = *answer;
+  return DialogResult::Ok;
+}
+
+namespace {
+
+// Patterns are written as on Windows, where "*.*" matches every name; here it would
+// hide every file without a dot in its name, so "*" takes its place. Several patterns
+// are separated by ";" there and by blanks in Qt's filters.
+QString QtPatterns(const QString& pattern) {
+  QStringList out;
+  for (const QString& p : pattern.split(u';', Qt::SkipEmptyParts)) {
+    const QString trimmed = p.trimmed();
+    out << (trimmed == u"*.*" ? QStringLiteral("*") : trimmed);
+  }
+  return out.isEmpty() ? QStringLiteral("*") : out.join(u' ');
+}
+
+// Qt reads a filter's patterns from the parenthesised end of its text, so the text
+// handed to Qt ends in the patterns it is to use.
+QString QtFilterText(const FilterEntry& entry) {
+  QString base = entry.name;
+  const qsizetype open = base.lastIndexOf(u'(');
+  if (open > 0 && base.endsWith(u')')) base = base.left(open).trimmed();
+  return base + QStringLiteral(" (") + QtPatterns(entry.pattern) + u')';
+}
+
+bool IsPattern(const QString& name) {
+  return name.contains(u'*') || name.contains(u'?');
+}
+
+}  // namespace
+
+FileDialogAnswer RunFileDialog(QWidget* owner, const FileDialogRequest& request) {
+  const bool save = request.kind == FileDialogRequest::Kind::Save;
+  QFileDialog dialog(owner, request.title);
+  // Qt's own dialog looks and behaves the same on every desktop, and shows the filter
+  // texts exactly as given.
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(!save && (request.flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
+                                                                    : QFileDialog::AnyFile);
+  if (save && !(request.flags & OFN_OVERWRITEPROMPT))
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+
+  QStringList qt_filters;
+  for (const FilterEntry& entry : request.filters) qt_filters << QtFilterText(entry);
+  if (!qt_filters.isEmpty()) {
+    dialog.setNameFilters(qt_filters);
+    const int index = request.filter_index >= 1 && request.filter_index <= qt_filters.size()
+                          ? request.filter_index - 1
+                          : 0;
+    dialog.selectNameFilter(qt_filters[index]);
+    // The list shows each entry as the caller wrote it ("Все файлы (*.*)"), whatever
+    // pattern Qt filters with underneath.
+    if (auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        types && types->count() == static_cast<int>(request.filters.size())) {
+      for (int i = 0; i < types->count(); ++i) types->setItemText(i, request.filters[i].name);
+    }
+  }
+  // A pattern such as "*.txt" in the name box only repeats the selected filter; Qt would
+  // take it for a file name, so the box starts empty then.
+  if (!request.file_name.isEmpty() && !IsPattern(request.file_name))
+    dialog.selectFile(request.file_name);
+
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList chosen = dialog.selectedFiles();
+  if (chosen.isEmpty()) return std::nullopt;
+  return chosen.front();
+}
+
+}  // namespace kirlator::ui

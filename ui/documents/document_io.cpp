@@ -1,0 +1,124 @@
+#include "ui/documents/document_io.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "core/cp1251.h"
+#include "core/utf8.h"
+
+namespace kirlator::ui {
+
+QString DefaultSaveName(std::int16_t number) {
+  return QStringLiteral("Документ") + QString::number(number) + QStringLiteral(".txt");
+}
+
+SaveName WithTxtExtension(const QString& chosen) {
+  if (chosen.right(4).toUpper() == QStringLiteral(".TXT")) return {chosen, false};
+  return {chosen + QStringLiteral(".txt"), true};
+}
+
+namespace {
+
+bool IsSurrogatePair(std::u16string_view text, std::size_t i) {
+  return i + 1 < text.size() && text[i] >= 0xD800 && text[i] <= 0xDBFF && text[i + 1] >= 0xDC00 &&
+         text[i + 1] <= 0xDFFF;
+}
+
+QString ReadFailureReason(const QString& path) {
+  const QFileInfo info(path);
+  if (!info.exists()) return QStringLiteral("такого файла нет");
+  if (info.isDir()) return QStringLiteral("это папка, а не файл");
+  if (!info.isReadable()) return QStringLiteral("нет прав на чтение файла");
+  return QStringLiteral("файл не удалось прочитать");
+}
+
+QString WriteFailureReason(const QString& path, QFileDevice::FileError error) {
+  // Qt reports a full disk (and a full quota) as a resource error.
+  if (error == QFileDevice::ResourceError) return QStringLiteral("на диске не хватает места");
+  const QFileInfo target(path);
+  if (target.isDir()) return QStringLiteral("под этим именем уже есть папка");
+  const QFileInfo folder(target.absolutePath());
+  if (!folder.isDir()) return QStringLiteral("такой папки нет");
+  if (target.exists() && !target.isWritable()) return QStringLiteral("файл защищён от записи");
+  if (!folder.isWritable()) return QStringLiteral("нет прав на запись в эту папку");
+  return QStringLiteral("файл не удалось записать");
+}
+
+}  // namespace
+
+SourceText ReadSourceFile(const QString& path) {
+  SourceText result;
+  if (QFileInfo(path).isDir()) {
+    result.reason = ReadFailureReason(path);
+    return result;
+  }
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    result.reason = ReadFailureReason(path);
+    return result;
+  }
+  // One byte more than the limit tells a file that has grown since its length was
+  // taken (or reports no length, as files under /proc do).
+  const QByteArray bytes = file.read(kMaxSourceBytes + 1);
+  if (file.error() != QFileDevice::NoError) {
+    result.reason = ReadFailureReason(path);
+    return result;
+  }
+  if (bytes.size() > kMaxSourceBytes) {
+    result.status = SourceText::Status::TooLarge;
+    return result;
+  }
+  const std::u16string text =
+      utf8::DecodeAuto(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  result.status = SourceText::Status::Ok;
+  result.text = QString::fromStdU16String(text);
+  return result;
+}
+
+WriteOutcome WriteFileAtomically(const QString& path, const QByteArray& bytes) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return {false, WriteFailureReason(path, file.error())};
+  if (file.write(bytes) != bytes.size()) {
+    const QFileDevice::FileError error = file.error();
+    file.cancelWriting();
+    return {false, WriteFailureReason(path, error)};
+  }
+  if (!file.commit()) return {false, WriteFailureReason(path, file.error())};
+  return {true, {}};
+}
+
+TextPosition PositionOf(std::u16string_view text, std::size_t index) {
+  TextPosition pos;
+  for (std::size_t i = 0; i < index && i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c == u'\r' || c == u'\n') {
+      if (c == u'\r' && i + 1 < index && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+      ++pos.line;
+      pos.column = 1;
+      continue;
+    }
+    if (IsSurrogatePair(text, i) && i + 1 < index) ++i;
+    ++pos.column;
+  }
+  return pos;
+}
+
+std::optional<Unencodable> FindUnencodable(std::u16string_view text) {
+  const cp1251::EncodeResult encoded = cp1251::Encode(text);
+  if (encoded.ok()) return std::nullopt;
+  Unencodable found;
+  found.index = *encoded.unencodable_at;
+  found.code_point = IsSurrogatePair(text, found.index)
+                         ? 0x10000 + ((char32_t{text[found.index]} - 0xD800) << 10) +
+                               (char32_t{text[found.index + 1]} - 0xDC00)
+                         : char32_t{text[found.index]};
+  for (std::size_t i = found.index; i < text.size(); ++i) {
+    if (cp1251::Encodable(text[i])) continue;
+    ++found.count;
+    if (IsSurrogatePair(text, i)) ++i;
+  }
+  return found;
+}
+
+}  // namespace kirlator::ui

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace kirlator::ui {
+
+// A source file is accepted when it holds at most this many bytes: as many characters
+// as a pane takes.
+inline constexpr qint64 kMaxSourceBytes = 65500;
+
+// "Документ" + number + ".txt".
+QString DefaultSaveName(std::int16_t number);
+
+// A chosen save name keeps its own case when its last four characters, upper-cased,
+// read ".TXT"; any other name gets ".txt" appended.
+struct SaveName {
+  QString path;
+  bool extended = false;  // ".txt" was appended
+};
+SaveName WithTxtExtension(const QString& chosen);
+
+struct SourceText {
+  enum class Status { Ok, TooLarge, Failed };
+  Status status = Status::Failed;
+  QString text;    // Ok: the decoded text
+  QString reason;  // Failed: why, in Russian, to follow "открыть нельзя: "
+};
+
+// Reads a whole source file and decodes it: as UTF-8 when it starts with the UTF-8
+// byte-order mark (dropped) or is entirely valid UTF-8 with a non-ASCII byte, as
+// Windows-1251 otherwise. Line ends are kept as they stand. A file that turns out
+// longer than kMaxSourceBytes while it is read is TooLarge.
+SourceText ReadSourceFile(const QString& path);
+
+struct WriteOutcome {
+  bool ok = false;
+  QString reason;  // when !ok: why, in Russian, to follow "сохранить нельзя: "
+};
+
+// Writes `bytes` as the whole new content of `path` through a temporary file in the
+// same folder that then replaces the target, so a failure part-way leaves any old file
+// as it was.
+WriteOutcome WriteFileAtomically(const QString& path, const QByteArray& bytes);
+
+// Where a character stands for the user: line and column from 1. CR LF, a lone LF and
+// a lone CR each end a line; a surrogate pair is one column.
+struct TextPosition {
+  int line = 1;
+  int column = 1;
+  bool operator==(const TextPosition&) const = default;
+};
+TextPosition PositionOf(std::u16string_view text, std::size_t index);
+
+// The characters of a text that Windows-1251 has no byte for.
+struct Unencodable {
+  std::size_t index = 0;      // UTF-16 index of the first one
+  char32_t code_point = 0;    // the first one (a whole surrogate pair as one)
+  std::size_t count = 0;      // how many there are, a surrogate pair counting once
+};
+std::optional<Unencodable> FindUnencodable(std::u16string_view text);
+
+}  // namespace kirlator::ui

@@ -1,0 +1,24 @@
+#include "ui/documents/messagebox.h"
+
+namespace kirlator::ui {
+
+namespace {
+MessageBoxHandler& CurrentHandler() {
+  static MessageBoxHandler handler;
+  return handler;
+}
+}  // namespace
+
+QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const MessageBoxRequest& request) {
+  if (const MessageBoxHandler& handler = CurrentHandler()) return handler(request);
+  QMessageBox box(request.icon, request.caption, request.text, request.buttons, parent);
+  if (request.default_button != QMessageBox::NoButton) box.setDefaultButton(request.default_button);
+  return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+ScopedMessageBoxHandler::ScopedMessageBoxHandler(MessageBoxHandler handler)
+    : previous_(std::exchange(CurrentHandler(), std::move(handler))) {}
+
+ScopedMessageBoxHandler::~ScopedMessageBoxHandler() { CurrentHandler() = std::move(previous_); }
+
+}  // namespace kirlator::ui
