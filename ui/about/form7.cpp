@@ -125,18 +125,26 @@ void Form7::createControls() {
   for (QLabel* label : {Label1, Label4, Label3, Label2}) label->setAttribute(Qt::WA_TranslucentBackground);
 }
 
-void Form7::Load() {
-  // Centred on the screen, by the outer size; the frame the window manager will add is
-  // taken to be the one around the main window.
+void Form7::centre(QMargins frame) {
   const QScreen* screen = main_.screen() ? main_.screen() : QGuiApplication::primaryScreen();
-  if (screen) {
-    const QRect area = screen->geometry();
-    QSize outer = size();
-    if (main_.isVisible())
-      outer += main_.frameGeometry().size() - main_.geometry().size();
-    move(area.x() + (area.width() - outer.width()) / 2,
-         area.y() + (area.height() - outer.height()) / 2);
+  if (!screen) return;
+  const QRect area = screen->geometry();
+  const QSize outer = size().grownBy(frame);
+  // move() places the frame's corner.
+  move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
+}
+
+void Form7::Load() {
+  // Centred on the screen by the outer size. The frame is not known before the window
+  // manager has framed the window: until then it is taken to be the one around the main
+  // window, and the first showing corrects it.
+  QMargins frame;
+  if (main_.isVisible()) {
+    const QRect outer = main_.frameGeometry(), inner = main_.geometry();
+    frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                     outer.right() - inner.right(), outer.bottom() - inner.bottom());
   }
+  centre(frame);
 
   setWindowTitle(QStringLiteral("О Программе ") + u'"' + kAppTitle + u'"');
   setWindowIcon(main_.windowIcon());
@@ -165,6 +173,16 @@ void Form7::Activate() {
 }
 
 void Form7::Command1_Click() { accept(); }
+
+void Form7::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  const QRect outer = frameGeometry(), inner = geometry();
+  centre(QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                  outer.right() - inner.right(), outer.bottom() - inner.bottom()));
+  // Showing activates the window; the window system's activation comes later, and not
+  // at all where there is no window manager.
+  Activate();
+}
 
 bool Form7::event(QEvent* e) {
   const bool handled = QDialog::event(e);

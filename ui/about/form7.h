@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QMargins>
 
 class QFrame;
 class QLabel;
@@ -39,10 +40,12 @@ class Form7 : public QDialog {
 
  protected:
   bool event(QEvent* e) override;
+  void showEvent(QShowEvent* e) override;
 
  private:
   void createControls();
   void Load();
+  void centre(QMargins frame);
   void Command1_Click();
 
   const Form1& main_;

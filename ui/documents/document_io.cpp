@@ -78,11 +78,20 @@ SourceText ReadSourceFile(const QString& path) {
 
 WriteOutcome WriteFileAtomically(const QString& path, const QByteArray& bytes) {
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return {false, WriteFailureReason(path, file.error())};
-  if (file.write(bytes) != bytes.size()) {
-    const QFileDevice::FileError error = file.error();
-    file.cancelWriting();
-    return {false, WriteFailureReason(path, error)};
+  // Unbuffered, so that a short write (a full disk, a file-size limit) shows at the call
+  // that made it: through the buffer it would be lost, and the cut-off temporary file
+  // would be committed over the target as if whole.
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    return {false, WriteFailureReason(path, file.error())};
+  qint64 done = 0;
+  while (done < bytes.size()) {
+    const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+    if (n <= 0) {
+      const QFileDevice::FileError error = file.error();
+      file.cancelWriting();
+      return {false, WriteFailureReason(path, error)};
+    }
+    done += n;
   }
   if (!file.commit()) return {false, WriteFailureReason(path, file.error())};
   return {true, {}};

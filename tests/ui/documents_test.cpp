@@ -1,0 +1,553 @@
+// The open and save commands of the main window, run on the real window with the file
+// dialog and the message boxes answered by the tests.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "ui/documents/commondialog.h"
+#include "ui/documents/document_io.h"
+#include "ui/documents/messagebox.h"
+#include "ui/main/form1.h"
+#include "ui/main/textbox.h"
+
+// Readable failure messages for texts.
+static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace kirlator::ui {
+namespace {
+
+void WriteBytes(const QString& path, const std::string& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+  ASSERT_EQ(f.write(bytes.data(), static_cast<qint64>(bytes.size())),
+            static_cast<qint64>(bytes.size()));
+}
+
+std::string ReadBytes(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return "<missing>";
+  return f.readAll().toStdString();
+}
+
+// While it lives, the process acts as the unprivileged user "nobody": its real and
+// effective ids change (file checks that ask access(2) go by the real one), the saved
+// ones stay root so that they can be taken back. Run by an ordinary user it changes
+// nothing: that user's permissions apply already.
+class AsUnprivilegedUser {
+ public:
+  AsUnprivilegedUser() {
+    if (geteuid() != 0) return;
+    switched_ = setresgid(65534, 65534, 0) == 0 && setresuid(65534, 65534, 0) == 0;
+  }
+  ~AsUnprivilegedUser() {
+    if (!switched_) return;
+    [[maybe_unused]] const int a = setresuid(0, 0, 0);
+    [[maybe_unused]] const int b = setresgid(0, 0, 0);
+  }
+  bool ok() const { return geteuid() != 0; }
+
+ private:
+  bool switched_ = false;
+};
+
+class Documents : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    // The folder is opened to every user so that the permission cases can reach it.
+    ASSERT_EQ(chmod(QFile::encodeName(dir_.path()).constData(), 0755), 0);
+    StartupOptions options;
+    options.table_path = (dir_.path() + QStringLiteral("/KIRLATOR.CHR")).toStdString();
+    options.exe_base_name = QStringLiteral("kirlator");
+    form_ = std::make_unique<Form1>(options);
+    form_->CommonDialog1->SetAnswerHandler([this](const FileDialogRequest& request) {
+      dialogs_.push_back(request);
+      if (answers_.empty()) return FileDialogAnswer{};
+      FileDialogAnswer a = answers_.front();
+      answers_.pop_front();
+      return a;
+    });
+  }
+
+  QString Path(const QString& name) const { return dir_.path() + u'/' + name; }
+
+  // Pre-answers the next file dialog: a path, or a cancel when nullopt.
+  void Answer(FileDialogAnswer a) { answers_.push_back(std::move(a)); }
+  // Pre-answers the next message box (the ones left unanswered get their escape button).
+  void Press(QMessageBox::StandardButton b) { buttons_.push_back(b); }
+
+  Form1& form() { return *form_; }
+
+  QTemporaryDir dir_;
+  std::unique_ptr<Form1> form_;
+  std::deque<FileDialogAnswer> answers_;
+  std::vector<FileDialogRequest> dialogs_;
+  std::deque<QMessageBox::StandardButton> buttons_;
+  std::vector<MessageBoxRequest> boxes_;
+  std::vector<int> pointer_at_box_;
+  ScopedMessageBoxHandler box_handler_{[this](const MessageBoxRequest& r) {
+    boxes_.push_back(r);
+    pointer_at_box_.push_back(form_->MousePointer());
+    if (buttons_.empty())
+      return r.buttons.testFlag(QMessageBox::No) ? QMessageBox::No : QMessageBox::Ok;
+    const QMessageBox::StandardButton b = buttons_.front();
+    buttons_.pop_front();
+    return b;
+  }};
+};
+
+const QString kFilterEntry1 = QStringLiteral("Текстовый документ (*.txt)");
+const QString kFilterEntry2 = QStringLiteral("Все файлы (*.*)");
+
+// ---- opening ----
+
+TEST_F(Documents, OpenDialogOffersTextFilterTitleAndPattern) {
+  form().FileOpenCD();
+  ASSERT_EQ(dialogs_.size(), 1u);
+  const FileDialogRequest& r = dialogs_[0];
+  EXPECT_EQ(r.kind, FileDialogRequest::Kind::Open);
+  EXPECT_EQ(r.title, QStringLiteral("Открыть исходный текст"));
+  const std::vector<FilterEntry> filters{{kFilterEntry1, QStringLiteral("*.txt")},
+                                         {kFilterEntry2, QStringLiteral("*.*")}};
+  EXPECT_EQ(r.filters, filters);
+  EXPECT_EQ(r.filter_index, 1);
+  EXPECT_EQ(r.flags, 6150);
+  EXPECT_EQ(r.file_name, QStringLiteral("*.txt"));
+}
+
+TEST_F(Documents, OpenAcceptsUpTo65500BytesAndRefusesMoreWithTheMessage) {
+  WriteBytes(Path("fits.txt"), std::string(65500, 'x'));
+  WriteBytes(Path("big.txt"), std::string(65501, 'y'));
+
+  form().Text1->SetText(QStringLiteral("старый текст"));
+  Answer(Path("big.txt"));
+  form().FileOpenCD();
+  EXPECT_EQ(form().Text1->Text(), QStringLiteral("старый текст"));
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, QStringLiteral("Файл ") + Path("big.txt") +
+                                QStringLiteral(" отрыть нельзя, так как его размер превышает 64 Kb!"));
+  EXPECT_EQ(boxes_[0].icon, QMessageBox::Warning);
+  EXPECT_EQ(boxes_[0].caption, QStringLiteral("Кирлатор"));
+  EXPECT_EQ(boxes_[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+
+  Answer(Path("fits.txt"));
+  form().FileOpenCD();
+  EXPECT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(form().Text1->Text(), QString(65500, u'x'));
+  EXPECT_EQ(form().MousePointer(), 0);
+}
+
+TEST_F(Documents, OpenDecodesWindows1251AndUtf8) {
+  struct Row {
+    const char* what;
+    std::string bytes;
+    QString text;
+  };
+  std::string upper_half;
+  for (int b = 0xC0; b <= 0xFF; ++b) upper_half += static_cast<char>(b);
+  const Row rows[] = {
+      {"empty file", "", QString()},
+      {"bytes C0..FF", upper_half,
+       QStringLiteral("АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдежзийклмнопрстуфхцчшщъыьэюя")},
+      {"Windows-1251 word", "\xCF\xF0\xE8\xE2\xE5\xF2", QStringLiteral("Привет")},
+      {"UTF-8 word", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", QStringLiteral("Привет")},
+      {"UTF-8 with byte-order mark", "\xEF\xBB\xBF" "abc", QStringLiteral("abc")},
+      {"ASCII", "plain\r\n", QStringLiteral("plain\r\n")},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    WriteBytes(Path("in.txt"), row.bytes);
+    form().Text1->SetText(QStringLiteral("прежнее"));
+    Answer(Path("in.txt"));
+    form().FileOpenCD();
+    EXPECT_EQ(form().Text1->Text(), row.text);
+  }
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(Documents, CancelledOpenShowsNothingAndChangesNothing) {
+  form().Text1->SetText(QStringLiteral("источник"));
+  form().Text2->SetText(QStringLiteral("результат"));
+  Answer(std::nullopt);
+  form().FileOpenCD();
+  EXPECT_EQ(dialogs_.size(), 1u);
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(form().Text1->Text(), QStringLiteral("источник"));
+  EXPECT_EQ(form().Text2->Text(), QStringLiteral("результат"));
+}
+
+TEST_F(Documents, UnreadableFileKeepsThePaneAndSaysWhy) {
+  WriteBytes(Path("file"), "x");
+  WriteBytes(Path("secret.txt"), "тайна");
+  ASSERT_EQ(chmod(QFile::encodeName(Path("secret.txt")).constData(), 0600), 0);
+  QDir(dir_.path()).mkdir(QStringLiteral("folder"));
+  struct Row {
+    QString path;
+    QString reason;
+    bool as_unprivileged;
+  };
+  const Row rows[] = {
+      {Path("gone.txt"), QStringLiteral("такого файла нет"), false},
+      {Path("folder"), QStringLiteral("это папка, а не файл"), false},
+      {Path("file/inner.txt"), QStringLiteral("такого файла нет"), false},
+      {Path("secret.txt"), QStringLiteral("нет прав на чтение файла"), true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path.toStdString());
+    boxes_.clear();
+    form().Text1->SetText(QStringLiteral("работа пользователя"));
+    Answer(row.path);
+    {
+      AsUnprivilegedUser user;
+      if (row.as_unprivileged) {
+        ASSERT_TRUE(user.ok());
+      }
+      form().FileOpenCD();
+    }
+    EXPECT_EQ(form().Text1->Text(), QStringLiteral("работа пользователя"));
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text,
+              QStringLiteral("Файл ") + row.path + QStringLiteral(" открыть нельзя: ") + row.reason + u'.');
+    EXPECT_EQ(boxes_[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(boxes_[0].caption, QStringLiteral("Кирлатор"));
+    EXPECT_EQ(pointer_at_box_[0], 0);
+  }
+}
+
+TEST_F(Documents, OpenGivesTheSourcePaneTheFocus) {
+  form().show();
+  QApplication::setActiveWindow(&form());
+  WriteBytes(Path("in.txt"), "abc");
+  for (FileDialogAnswer a : {FileDialogAnswer(Path("in.txt")), FileDialogAnswer()}) {
+    form().Text2->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(form().Text2->hasFocus());
+    Answer(a);
+    form().FileOpenCD();
+    EXPECT_TRUE(form().Text1->hasFocus());
+  }
+}
+
+// ---- saving ----
+
+TEST_F(Documents, SaveProposesNumberedNamesThatAdvanceOnlyWithCompletedSaves) {
+  form().Text2->SetText(QStringLiteral("abc"));
+  Answer(Path("other.txt"));
+  form().FileSaveCD();
+  Answer(std::nullopt);
+  form().FileSaveCD();
+  Answer(std::nullopt);
+  form().FileSaveCD();
+  ASSERT_EQ(dialogs_.size(), 3u);
+  EXPECT_EQ(dialogs_[0].kind, FileDialogRequest::Kind::Save);
+  EXPECT_EQ(dialogs_[0].title, QStringLiteral("Сохранить перекодированный текст"));
+  const std::vector<FilterEntry> filters{{kFilterEntry1, QStringLiteral("*.txt")},
+                                         {kFilterEntry2, QStringLiteral("*.*")}};
+  EXPECT_EQ(dialogs_[0].filters, filters);
+  EXPECT_EQ(dialogs_[0].filter_index, 1);
+  EXPECT_EQ(dialogs_[0].flags, 6150);
+  EXPECT_EQ(dialogs_[0].file_name, QStringLiteral("Документ1.txt"));
+  EXPECT_EQ(dialogs_[1].file_name, QStringLiteral("Документ2.txt"));
+  EXPECT_EQ(dialogs_[2].file_name, QStringLiteral("Документ2.txt"));
+  EXPECT_EQ(form().NumFile, 2);
+  EXPECT_EQ(ReadBytes(Path("other.txt")), "abc");
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(Documents, NumFileStopsAt32767) {
+  form().Text2->SetText(QStringLiteral("abc"));
+  form().NumFile = 32767;
+  Answer(Path("a.txt"));
+  form().FileSaveCD();
+  EXPECT_EQ(form().NumFile, 32767);
+  Answer(std::nullopt);
+  form().FileSaveCD();
+  EXPECT_EQ(form().NumFile, 32767);
+  ASSERT_EQ(dialogs_.size(), 2u);
+  EXPECT_EQ(dialogs_[0].file_name, QStringLiteral("Документ32767.txt"));
+  EXPECT_EQ(dialogs_[1].file_name, QStringLiteral("Документ32767.txt"));
+}
+
+TEST_F(Documents, ExtensionRuleAppendsTxtUnlessTheNameEndsInItInAnyCase) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"plain", "plain.txt"}, {"a.doc", "a.doc.txt"}, {"b.TXT", "b.TXT"},
+      {"c.Txt", "c.Txt"},     {"d.txt", "d.txt"},     {"e.tx", "e.tx.txt"},
+      {"txt", "txt.txt"},
+  };
+  form().Text2->SetText(QStringLiteral("abc"));
+  QDir(dir_.path()).mkdir(QStringLiteral("out"));
+  QStringList expected;
+  for (const auto& [chosen, written] : rows) {
+    Answer(Path(QStringLiteral("out/") + QString::fromUtf8(chosen)));
+    form().FileSaveCD();
+    EXPECT_EQ(ReadBytes(Path(QStringLiteral("out/") + QString::fromUtf8(written))), "abc") << chosen;
+    expected << QString::fromUtf8(written);
+  }
+  expected.sort();
+  EXPECT_EQ(QDir(Path("out")).entryList(QDir::Files, QDir::Name), expected);
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(Documents, SaveWritesThePaneInWindows1251WithNothingAdded) {
+  const std::pair<QString, std::string> rows[] = {
+      {QString(), ""},
+      {QStringLiteral("abc"), "\x61\x62\x63"},
+      {QStringLiteral("один\r\nдва"), "\xEE\xE4\xE8\xED\r\n\xE4\xE2\xE0"},
+      {QStringLiteral("a\nb\rc\r\n"), "a\nb\rc\r\n"},
+  };
+  for (const auto& [text, bytes] : rows) {
+    SCOPED_TRACE(text.toStdString());
+    form().Text2->SetText(text);
+    Answer(Path("out.txt"));
+    form().FileSaveCD();
+    EXPECT_EQ(ReadBytes(Path("out.txt")), bytes);
+  }
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(Documents, ShorterSaveOverALongerFileLeavesNoTrace) {
+  WriteBytes(Path("out.txt"), std::string(1000, 'z'));
+  form().Text2->SetText(QStringLiteral("ab"));
+  Answer(Path("out.txt"));
+  form().FileSaveCD();
+  EXPECT_EQ(ReadBytes(Path("out.txt")), "ab");
+}
+
+TEST_F(Documents, LineEndsSurviveOpenConvertAndSave) {
+  // а, б, в, г separated by CR LF, LF and CR, in Windows-1251.
+  WriteBytes(Path("in.txt"), "\xE0\r\n\xE1\n\xE2\r\xE3");
+  Answer(Path("in.txt"));
+  form().FileOpenCD();
+  form().MnuKodCyrLat_Click();
+  Answer(Path("out.txt"));
+  form().FileSaveCD();
+  EXPECT_EQ(ReadBytes(Path("out.txt")), "a\r\nb\nv\rg");
+}
+
+TEST_F(Documents, FailedSaveKeepsTheOldFileSaysWhyAndGivesTheNumberBack) {
+  QDir(dir_.path()).mkdir(QStringLiteral("ro"));
+  QDir(dir_.path()).mkdir(QStringLiteral("existing.txt"));
+  WriteBytes(Path("ro/old.txt"), "old content");
+  WriteBytes(Path("plainfile"), "x");
+  WriteBytes(Path("locked.txt"), "locked content");
+  ASSERT_EQ(chmod(QFile::encodeName(Path("ro")).constData(), 0755), 0);
+  ASSERT_EQ(chmod(QFile::encodeName(Path("ro/old.txt")).constData(), 0666), 0);
+  ASSERT_EQ(chmod(QFile::encodeName(Path("locked.txt")).constData(), 0444), 0);
+  struct Row {
+    QString path;
+    QString message_end;
+    bool as_unprivileged;
+  };
+  const Row rows[] = {
+      {Path("ro/old.txt"),
+       QStringLiteral(" сохранить нельзя: нет прав на запись в эту папку. Прежний файл не изменён."), true},
+      {Path("ro/new.txt"), QStringLiteral(" сохранить нельзя: нет прав на запись в эту папку."), true},
+      {Path("locked.txt"),
+       QStringLiteral(" сохранить нельзя: файл защищён от записи. Прежний файл не изменён."), true},
+      {Path("plainfile/new.txt"), QStringLiteral(" сохранить нельзя: такой папки нет."), false},
+      {Path("existing.txt"), QStringLiteral(" сохранить нельзя: под этим именем уже есть папка."), false},
+  };
+  form().Text2->SetText(QStringLiteral("new"));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path.toStdString());
+    boxes_.clear();
+    pointer_at_box_.clear();
+    Answer(row.path);
+    {
+      AsUnprivilegedUser user;
+      if (row.as_unprivileged) {
+        ASSERT_TRUE(user.ok());
+      }
+      form().FileSaveCD();
+    }
+    EXPECT_EQ(form().NumFile, 1);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, QStringLiteral("Файл ") + row.path + row.message_end);
+    EXPECT_EQ(boxes_[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(boxes_[0].caption, QStringLiteral("Кирлатор"));
+    EXPECT_EQ(pointer_at_box_[0], 0);
+  }
+  EXPECT_EQ(ReadBytes(Path("ro/old.txt")), "old content");
+  EXPECT_EQ(ReadBytes(Path("locked.txt")), "locked content");
+  EXPECT_EQ(QDir(Path("ro")).entryList(QDir::Files | QDir::Hidden), QStringList{"old.txt"});
+}
+
+// A write that fails part-way (here the file-size limit stops it after a few bytes, as a
+// full disk would) leaves the old file whole and no temporary file behind.
+TEST_F(Documents, WriteFailingPartWayLeavesTheOldFileWhole) {
+  WriteBytes(Path("out.txt"), "old content");
+  form().Text2->SetText(QString(4096, u'ж'));
+  Answer(Path("out.txt"));
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto old_handler = signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 100;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  form().FileSaveCD();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, old_handler);
+
+  EXPECT_EQ(ReadBytes(Path("out.txt")), "old content");
+  EXPECT_EQ(form().NumFile, 1);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, QStringLiteral("Файл ") + Path("out.txt") +
+                                QStringLiteral(" сохранить нельзя: файл не удалось записать. "
+                                               "Прежний файл не изменён."));
+  const QStringList left = QDir(dir_.path()).entryList({"out*", ".*out*"}, QDir::Files | QDir::Hidden);
+  EXPECT_EQ(left, QStringList{"out.txt"});
+}
+
+TEST_F(Documents, CharactersWithoutAWindows1251ByteAreReportedAndTheUserDecides) {
+  const QString text = QStringLiteral("abc\r\nd☺e\n\U0001F600");
+  const QString question = QStringLiteral(
+      "Знак «☺» (U+263A) в строке 2, позиции 2 нельзя записать в кодировке Windows-1251. "
+      "Таких знаков в тексте: 2.\n\nСохранить файл, заменив их знаком «?»?");
+  form().Text2->SetText(text);
+
+  Press(QMessageBox::No);
+  Answer(Path("out.txt"));
+  form().FileSaveCD();
+  EXPECT_FALSE(QFile::exists(Path("out.txt")));
+  EXPECT_EQ(form().NumFile, 1);
+
+  Press(QMessageBox::Yes);
+  Answer(Path("out.txt"));
+  form().FileSaveCD();
+  EXPECT_EQ(ReadBytes(Path("out.txt")), "abc\r\nd?e\n?");
+  EXPECT_EQ(form().NumFile, 2);
+
+  ASSERT_EQ(boxes_.size(), 2u);
+  for (const MessageBoxRequest& box : boxes_) {
+    EXPECT_EQ(box.text, question);
+    EXPECT_EQ(box.caption, QStringLiteral("Кирлатор"));
+    EXPECT_EQ(box.buttons, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(box.default_button, QMessageBox::No);
+  }
+
+  boxes_.clear();
+  form().Text2->SetText(QStringLiteral("x\U0001F600"));
+  Answer(Path("one.txt"));
+  form().FileSaveCD();
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text,
+            QStringLiteral("Знак «\U0001F600» (U+1F600) в строке 1, позиции 2 нельзя записать в "
+                           "кодировке Windows-1251.\n\nСохранить файл, заменив его знаком «?»?"));
+}
+
+TEST_F(Documents, AnExistingFileUnderTheExtendedNameIsReplacedOnlyWhenConfirmed) {
+  WriteBytes(Path("notes.txt"), "keep me");
+  form().Text2->SetText(QStringLiteral("new"));
+  const QString question =
+      QStringLiteral("Файл ") + Path("notes.txt") + QStringLiteral(" уже существует.\nЗаменить его?");
+
+  Press(QMessageBox::No);
+  Answer(Path("notes"));
+  form().FileSaveCD();
+  EXPECT_EQ(ReadBytes(Path("notes.txt")), "keep me");
+  EXPECT_EQ(form().NumFile, 1);
+
+  Press(QMessageBox::Yes);
+  Answer(Path("notes"));
+  form().FileSaveCD();
+  EXPECT_EQ(ReadBytes(Path("notes.txt")), "new");
+  EXPECT_EQ(form().NumFile, 2);
+
+  ASSERT_EQ(boxes_.size(), 2u);
+  EXPECT_EQ(boxes_[0].text, question);
+  EXPECT_EQ(boxes_[0].buttons, QMessageBox::Yes | QMessageBox::No);
+  EXPECT_FALSE(QFile::exists(Path("notes")));
+}
+
+// ---- the pieces underneath ----
+
+TEST(TextPosition, CountsLinesByAnyLineEndAndSurrogatePairsAsOneColumn) {
+  const std::u16string text = u"ab\r\ncd\ne\rf\U0001F600g";
+  const std::pair<std::size_t, TextPosition> rows[] = {
+      {0, {1, 1}}, {1, {1, 2}}, {4, {2, 1}}, {5, {2, 2}}, {7, {3, 1}},
+      {9, {4, 1}}, {10, {4, 2}}, {12, {4, 3}},
+  };
+  for (const auto& [index, pos] : rows) EXPECT_EQ(PositionOf(text, index), pos) << index;
+}
+
+TEST(CommonDialogFilter, SplitsIntoNamePatternPairs) {
+  EXPECT_EQ(ParseFilter(QStringLiteral("A (*.a)|*.a|B|*.*")),
+            (std::vector<FilterEntry>{{"A (*.a)", "*.a"}, {"B", "*.*"}}));
+  EXPECT_EQ(ParseFilter(QStringLiteral("A|*.a|dangling")), (std::vector<FilterEntry>{{"A", "*.a"}}));
+  EXPECT_TRUE(ParseFilter(QString()).empty());
+}
+
+TEST(CommonDialogCancel, IsAnErrorOnlyWithCancelError) {
+  QWidget owner;
+  CommonDialog cd(&owner);
+  cd.SetAnswerHandler([](const FileDialogRequest&) { return FileDialogAnswer{}; });
+  cd.FileName = QStringLiteral("start.txt");
+  cd.CancelError = true;
+  EXPECT_EQ(cd.ShowOpen(), DialogResult::Cancelled);
+  EXPECT_EQ(cd.FileName, QStringLiteral("start.txt"));
+  cd.CancelError = false;
+  EXPECT_EQ(cd.ShowSave(), DialogResult::Ok);
+  EXPECT_TRUE(cd.FileName.isEmpty());
+}
+
+// The real dialog, driven from inside its modal loop: the title, the filter entries as
+// written, the initial name, and the path the user accepts.
+TEST(CommonDialogShown, ShowsQtFileDialogWithTheRequestAndReturnsTheChosenPath) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QWidget owner;
+  CommonDialog cd(&owner);
+  cd.Filter = QStringLiteral("Текстовый документ (*.txt)|*.txt|Все файлы (*.*)|*.*");
+  cd.FilterIndex = 1;
+  cd.DialogTitle = QStringLiteral("Сохранить перекодированный текст");
+  cd.Flags = 6150;
+  cd.CancelError = true;
+  cd.FileName = QStringLiteral("Документ1.txt");
+
+  QString title, name_box;
+  QStringList combo_texts, qt_filters;
+  const QString chosen = dir.path() + QStringLiteral("/Документ1.txt");
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    title = dialog->windowTitle();
+    qt_filters = dialog->nameFilters();
+    if (auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+      for (int i = 0; i < combo->count(); ++i) combo_texts << combo->itemText(i);
+    if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+      name_box = edit->text();
+    dialog->setDirectory(dir.path());
+    dialog->selectFile(chosen);
+    static_cast<QDialog*>(dialog)->accept();  // QFileDialog's own accept checks the name
+  });
+  ASSERT_EQ(cd.ShowSave(), DialogResult::Ok);
+  EXPECT_EQ(cd.FileName, chosen);
+  EXPECT_EQ(title, QStringLiteral("Сохранить перекодированный текст"));
+  EXPECT_EQ(combo_texts, (QStringList{"Текстовый документ (*.txt)", "Все файлы (*.*)"}));
+  // "*.*" would hide every file without a dot in its name.
+  EXPECT_EQ(qt_filters, (QStringList{"Текстовый документ (*.txt)", "Все файлы (*)"}));
+  EXPECT_EQ(name_box, QStringLiteral("Документ1.txt"));
+
+  QTimer::singleShot(0, [] {
+    if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) dialog->reject();
+  });
+  EXPECT_EQ(cd.ShowOpen(), DialogResult::Cancelled);
+}
+
+}  // namespace
+}  // namespace kirlator::ui
