@@ -8,6 +8,7 @@
 #include "core/table_file.h"
 #include "core/translit_table.h"
 #include "ui/main/clock.h"
+#include "ui/main/pane_layout.h"
 
 class QAction;
 class QComboBox;
@@ -87,6 +88,9 @@ class Form1 : public QMainWindow {
   TranslitTable Table;
   TableLoadReport TableReport;
   StartupOptions Options;
+  // Where the panes, the strip, Picture1 and Combo1 are meant to be, in twips; the
+  // widgets show it rounded to whole pixels.
+  PaneLayout Layout;
 
   // ---- status bar and clock ----
   // Where ClockShow reads the current time and date; the system clock unless a test
@@ -129,6 +133,16 @@ class Form1 : public QMainWindow {
   void Combo1_GotFocus();
   void Combo1_Click();
 
+  // Image1's pointer events, in twips from the strip's top left corner: the drag rule.
+  void Image1_MouseDown(int Button, int Shift, double X, double Y);
+  void Image1_MouseUp(int Button, int Shift, double X, double Y);
+  void Image1_MouseMove(int Button, int Shift, double X, double Y);
+  // The resize rule; raised whenever the client area changes size.
+  void Form_Resize();
+
+  // True once a close has been accepted: from then on nothing touches the controls.
+  bool IsUnloaded() const { return unloaded_; }
+
   // Pointer shape by number: 0 default, 11 hourglass, 13 arrow with hourglass.
   void SetMousePointer(int shape);
   int MousePointer() const { return mouse_pointer_; }
@@ -136,6 +150,10 @@ class Form1 : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  // Defined in form1.cpp (it watches Client's resizes); other parts of the window install
+  // filter objects of their own rather than define it again.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -143,6 +161,9 @@ class Form1 : public QMainWindow {
   void createMenus();
   void createToolBar();
   void createPanes();
+  // StatusBar1 is made a child of Client; the layout code docks it at the bottom at its
+  // own height (Toolbar1 likewise at the top). Toolbar1 reports pointer moves over itself
+  // and its buttons through its MouseMove signal, Picture1 through its own.
   void createStatusBar();   // also Timer1 and the hint and font-size wiring
   void createDialogs();     // CommonDialog1
   void load();
@@ -150,7 +171,19 @@ class Form1 : public QMainWindow {
   void convert(bool to_latin);
   void yield();
 
+  void setClientSize(int width_twips, int height_twips);
+  ClientMetrics metrics() const;
+  void dockBars();
+  void applyLayout();
+  void centreOnScreen();
+  void updateLeastSizeHint();
+  void unloadOtherWindows();
+
   int mouse_pointer_ = 0;
+  bool unloaded_ = false;
+  bool shown_once_ = false;
+  bool centred_with_frame_ = false;
+  int resize_depth_ = 0;
 };
 
 }  // namespace kirlator::ui

@@ -1,0 +1,45 @@
+#include <QApplication>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QStandardPaths>
+#include <QTranslator>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/display_check.h"
+#include "core/table_location.h"
+#include "ui/main/form1.h"
+#include "ui/main/image_list.h"
+
+int main(int argc, char** argv) {
+  const std::string program = argc > 0 && argv[0] ? argv[0] : "kirlator";
+  if (!kirlator::app::PrepareDisplay(program)) return 1;
+
+  std::unique_ptr<QApplication> app;
+  {
+    kirlator::app::DisplayGuard guard(program);
+    app = std::make_unique<QApplication>(argc, argv);
+  }
+  QApplication::setWindowIcon(kirlator::ui::ProgramIcon());
+
+  // Qt's own texts (context menus, dialog buttons) in Russian too.
+  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+  QTranslator qt_russian;
+  if (qt_russian.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QApplication::installTranslator(&qt_russian);
+
+  const QFileInfo exe(QApplication::applicationFilePath());
+  const std::filesystem::path exe_dir(exe.absolutePath().toStdU16String());
+  const std::filesystem::path config_dir(
+      QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation).toStdU16String());
+  kirlator::ui::StartupOptions options;
+  options.exe_base_name = exe.completeBaseName();
+  options.table_path =
+      kirlator::LocateTableFile(exe_dir, options.exe_base_name.toStdString(), config_dir).path;
+
+  kirlator::ui::Form1 form(std::move(options));
+  form.show();
+  return QApplication::exec();
+}

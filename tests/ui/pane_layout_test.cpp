@@ -1,0 +1,232 @@
+#include "ui/main/pane_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace kirlator::ui {
+namespace {
+
+// The toolbar and status bar heights the window is created with.
+ClientMetrics Client(double W, double H) { return {W, H, 420, 315}; }
+
+// The layout the first showing leaves at the creation size.
+PaneLayout ShownLayout() {
+  PaneLayout l;
+  InitialLayout(l, Client(7920, 5895));
+  ResizeRule(l, Client(7920, 5895));
+  return l;
+}
+
+// What every run of the rules must leave, whatever the sizes.
+void ExpectPanesFillClient(const PaneLayout& l, const ClientMetrics& m) {
+  EXPECT_DOUBLE_EQ(l.Text1.top, m.T);
+  EXPECT_DOUBLE_EQ(l.Text1.top + l.Text1.height, l.Image1.top);
+  EXPECT_DOUBLE_EQ(l.Text2.top, l.Image1.top + 50);
+  EXPECT_DOUBLE_EQ(l.Text2.top + l.Text2.height, m.H - m.S);
+  for (const TwipsRect* r : {&l.Text1, &l.Text2, &l.Image1}) {
+    EXPECT_DOUBLE_EQ(r->left, 50);
+    EXPECT_DOUBLE_EQ(r->width, m.W - 100);
+  }
+}
+
+TEST(PaneLayout, InitialLayoutSharesTheClientHeight) {
+  PaneLayout l;
+  InitialLayout(l, Client(7920, 5895));
+  EXPECT_DOUBLE_EQ(l.Text1.height, 2555);
+  EXPECT_DOUBLE_EQ(l.Text2.height, 2555);
+  EXPECT_DOUBLE_EQ(l.Image1.top, 2897.5);
+  EXPECT_DOUBLE_EQ(l.Image1.height, 50);
+  // Tops, lefts and widths keep their creation values until the first resize.
+  EXPECT_DOUBLE_EQ(l.Text1.top, 600);
+  EXPECT_DOUBLE_EQ(l.Text2.top, 3000);
+  EXPECT_DOUBLE_EQ(l.Text1.left, 120);
+  EXPECT_DOUBLE_EQ(l.Image1.width, 7395);
+}
+
+TEST(PaneLayout, FirstResizeAtTheSameHeightKeepsTheStrip) {
+  const PaneLayout l = ShownLayout();
+  EXPECT_DOUBLE_EQ(l.Image1.top, 2897.5);
+  EXPECT_DOUBLE_EQ(l.Text1.top, 420);
+  EXPECT_DOUBLE_EQ(l.Text1.height, 2477.5);
+  EXPECT_DOUBLE_EQ(l.Text2.top, 2947.5);
+  EXPECT_DOUBLE_EQ(l.Text2.height, 2632.5);
+  ExpectPanesFillClient(l, Client(7920, 5895));
+}
+
+TEST(PaneLayout, StripKeepsItsShareOfTheHeight) {
+  PaneLayout l = ShownLayout();
+  l.Image1.top = 2880;  // the pane heights still add up to a client height of 5895
+  ResizeRule(l, Client(7920, 7860));
+  EXPECT_DOUBLE_EQ(l.Image1.top, 3840);
+  ExpectPanesFillClient(l, Client(7920, 7860));
+}
+
+TEST(PaneLayout, LowerClampWinsOverTheUpperOne) {
+  for (double top_before : {100.0, 1420.0, 2897.5, 5000.0}) {
+    SCOPED_TRACE(top_before);
+    PaneLayout l = ShownLayout();
+    l.Image1.top = top_before;
+    ResizeRule(l, Client(7920, 2500));
+    EXPECT_DOUBLE_EQ(l.Image1.top, 1135);
+    EXPECT_DOUBLE_EQ(l.Text1.height, 715);
+    EXPECT_DOUBLE_EQ(l.Text2.height, 1000);
+    ExpectPanesFillClient(l, Client(7920, 2500));
+  }
+}
+
+TEST(PaneLayout, ClampsKeepEachPaneAThousandHigh) {
+  struct Row {
+    const char* name;
+    double top_before;
+    double expected_top;
+  };
+  const Row rows[] = {
+      {"strip far up is held below the source pane's least height", 500, 1420},
+      {"strip far down is held above the result pane's least height", 5500, 4530},
+      {"strip between the limits stays", 3000, 3000},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    PaneLayout l = ShownLayout();
+    l.Image1.top = row.top_before;
+    ResizeRule(l, Client(7920, 5895));
+    EXPECT_DOUBLE_EQ(l.Image1.top, row.expected_top);
+    ExpectPanesFillClient(l, Client(7920, 5895));
+  }
+}
+
+TEST(PaneLayout, ToolbarControlsStayAtTheRightEnd) {
+  for (double W : {7000.0, 7920.0, 15000.5}) {
+    SCOPED_TRACE(W);
+    PaneLayout l = ShownLayout();
+    ResizeRule(l, Client(W, 5895));
+    EXPECT_DOUBLE_EQ(l.Combo1.left + l.Combo1.width, W - 50);
+    EXPECT_DOUBLE_EQ(l.Picture1.left + l.Picture1.width, l.Combo1.left - 50);
+    EXPECT_DOUBLE_EQ(l.Combo1.top, 30);
+    EXPECT_DOUBLE_EQ(l.Picture1.top, 40);
+  }
+  const PaneLayout at_creation_width = ShownLayout();
+  EXPECT_DOUBLE_EQ(at_creation_width.Combo1.left, 7195);
+  EXPECT_DOUBLE_EQ(at_creation_width.Picture1.left, 5210);
+}
+
+TEST(PaneLayout, NoHeightToScaleFromLeavesTheClampsToPlaceTheStrip) {
+  PaneLayout l = ShownLayout();
+  // A client area of no height, twice: the second run finds the layout made for none.
+  ResizeRule(l, {7920, 0, 0, 0});
+  ResizeRule(l, {7920, 0, 0, 0});
+  EXPECT_TRUE(l.Image1.top == l.Image1.top) << "the strip's top is not a number";
+  ResizeRule(l, Client(7920, 5895));
+  EXPECT_DOUBLE_EQ(l.Image1.top, 1420);
+  ExpectPanesFillClient(l, Client(7920, 5895));
+}
+
+TEST(PaneLayout, LeastOuterSizeCorrectsTheHeightFirst) {
+  using K = LeastSizeFix::Kind;
+  EXPECT_EQ(LeastOuterSize(8100, 6800), (LeastSizeFix{K::None, 8100, 6800}));
+  EXPECT_EQ(LeastOuterSize(7000, 4000), (LeastSizeFix{K::None, 7000, 4000}));
+  EXPECT_EQ(LeastOuterSize(8100, 3999.5), (LeastSizeFix{K::Height, 8100, 4000}));
+  EXPECT_EQ(LeastOuterSize(6999.5, 6800), (LeastSizeFix{K::Width, 7000, 6800}));
+  // Too small both ways: the height now, the width in the run that the correction causes.
+  EXPECT_EQ(LeastOuterSize(1500, 1500), (LeastSizeFix{K::Height, 1500, 4000}));
+  EXPECT_EQ(LeastOuterSize(1500, 4000), (LeastSizeFix{K::Width, 7000, 4000}));
+}
+
+struct Drag {
+  PaneLayout l = ShownLayout();
+  ClientMetrics m = Client(7920, 5895);
+  std::int16_t SplitDrag = 0;
+  std::int16_t SplitY0 = 0;
+  bool Move(int button, double y) {
+    return StripMouseMove(l, m, SplitDrag, SplitY0, button, y);
+  }
+};
+
+TEST(PaneLayout, PressStartsADragAndRoundsTheGrabPoint) {
+  const struct {
+    double y;
+    std::int16_t expected;
+  } rows[] = {{24.6, 25}, {24.4, 24}, {22.5, 22}, {37.5, 38}, {0, 0}, {49, 49}};
+  for (const auto& row : rows) {
+    Drag d;
+    StripMouseDown(d.SplitDrag, d.SplitY0, row.y);
+    EXPECT_EQ(d.SplitDrag, -1);
+    EXPECT_EQ(d.SplitY0, row.expected) << row.y;
+  }
+}
+
+TEST(PaneLayout, LeftButtonDragMovesTheStripUnderThePointer) {
+  Drag d;
+  StripMouseDown(d.SplitDrag, d.SplitY0, 25);
+  EXPECT_TRUE(d.Move(kLeftButton, 124.5));
+  EXPECT_DOUBLE_EQ(d.l.Image1.top, 2997);
+  EXPECT_DOUBLE_EQ(d.l.Text1.height, 2577);
+  EXPECT_DOUBLE_EQ(d.l.Text2.height, 2533);
+  ExpectPanesFillClient(d.l, d.m);
+  EXPECT_EQ(d.SplitDrag, -1);
+  // The strip moved, so the same point of it is at y = 25 again: no further movement.
+  EXPECT_TRUE(d.Move(kLeftButton, 25));
+  EXPECT_DOUBLE_EQ(d.l.Image1.top, 2997);
+  StripMouseUp(d.SplitDrag);
+  EXPECT_EQ(d.SplitDrag, 0);
+}
+
+TEST(PaneLayout, OnlyTheLeftButtonAloneDrags) {
+  for (int button : {0, kRightButton, kMiddleButton, kLeftButton | kRightButton}) {
+    SCOPED_TRACE(button);
+    Drag d;
+    StripMouseDown(d.SplitDrag, d.SplitY0, 25);
+    const PaneLayout before = d.l;
+    EXPECT_FALSE(d.Move(button, 500));
+    EXPECT_EQ(d.l.Image1, before.Image1);
+    EXPECT_EQ(d.l.Text1, before.Text1);
+    EXPECT_EQ(d.l.Text2, before.Text2);
+  }
+  Drag idle;  // no press: moving over the strip only shows the pointer
+  EXPECT_FALSE(idle.Move(kLeftButton, 500));
+  EXPECT_DOUBLE_EQ(idle.l.Image1.top, 2897.5);
+}
+
+TEST(PaneLayout, DragEndsWhenAPaneWouldGetShorterThanAThousand) {
+  Drag up;
+  StripMouseDown(up.SplitDrag, up.SplitY0, 25);
+  EXPECT_TRUE(up.Move(kLeftButton, 25 - 1500));
+  EXPECT_DOUBLE_EQ(up.l.Text1.height, 1000);
+  EXPECT_DOUBLE_EQ(up.l.Image1.top, 1420);
+  ExpectPanesFillClient(up.l, up.m);
+  EXPECT_EQ(up.SplitDrag, 0);
+  EXPECT_FALSE(up.Move(kLeftButton, 500)) << "the drag is over though the button is held";
+  EXPECT_DOUBLE_EQ(up.l.Image1.top, 1420);
+
+  Drag down;
+  StripMouseDown(down.SplitDrag, down.SplitY0, 25);
+  EXPECT_TRUE(down.Move(kLeftButton, 25 + 1700));
+  EXPECT_DOUBLE_EQ(down.l.Text2.height, 1000);
+  EXPECT_DOUBLE_EQ(down.l.Text2.top, 4580);
+  EXPECT_DOUBLE_EQ(down.l.Image1.top, 4530);
+  EXPECT_DOUBLE_EQ(down.l.Text1.height, 4110);
+  ExpectPanesFillClient(down.l, down.m);
+  EXPECT_EQ(down.SplitDrag, 0);
+
+  Drag exact;  // a pane of exactly 1000 is allowed and the drag goes on
+  StripMouseDown(exact.SplitDrag, exact.SplitY0, 0);
+  EXPECT_TRUE(exact.Move(kLeftButton, 1420 - 2897.5));
+  EXPECT_DOUBLE_EQ(exact.l.Text1.height, 1000);
+  EXPECT_EQ(exact.SplitDrag, -1);
+}
+
+TEST(PaneLayout, PixelEdgesAreRoundedSoNeighboursMeet) {
+  const PaneLayout l = ShownLayout();
+  const PixelRect t1 = ToPixels(l.Text1);
+  const PixelRect strip = ToPixels(l.Image1);
+  const PixelRect t2 = ToPixels(l.Text2);
+  EXPECT_EQ(t1, (PixelRect{3, 28, 522, 165}));
+  EXPECT_EQ(t1.y + t1.height, strip.y);
+  EXPECT_EQ(strip.y + strip.height, t2.y);
+  EXPECT_EQ(t2.y + t2.height, 393 - 21);
+  EXPECT_EQ(ToPixels({50, 420, 7820, -300}), (PixelRect{3, 28, 522, 0}));
+}
+
+}  // namespace
+}  // namespace kirlator::ui

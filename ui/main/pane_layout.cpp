@@ -1,0 +1,108 @@
+#include "ui/main/pane_layout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "ui/main/twips.h"
+
+namespace kirlator::ui {
+
+namespace {
+
+constexpr double kSideMargins = 100;
+
+}  // namespace
+
+void InitialLayout(PaneLayout& layout, const ClientMetrics& m) {
+  layout.Image1.height = kStripHeight;
+  layout.Text1.height = (m.H - (m.T + m.S + kStripHeight)) / 2;
+  layout.Text2.height = (m.H - (m.T + m.S + kStripHeight)) / 2;
+  layout.Image1.top = (m.H - kStripHeight - kStripHeight) / 2;
+}
+
+void ResizeRule(PaneLayout& layout, const ClientMetrics& m) {
+  layout.Combo1.left = m.W - (layout.Combo1.width + kStripHeight);
+  layout.Picture1.left = layout.Combo1.left - (layout.Picture1.width + kStripHeight);
+
+  TwipsRect& t1 = layout.Text1;
+  TwipsRect& t2 = layout.Text2;
+  TwipsRect& strip = layout.Image1;
+  // The client height the layout was last made for, from the pane heights before this run.
+  const double made_for = m.T + t1.height + t2.height + m.S + kStripHeight;
+
+  t1.top = m.T;
+  t1.left = kStripHeight;
+  t2.left = kStripHeight;
+  t1.width = m.W - kSideMargins;
+  t2.width = m.W - kSideMargins;
+  strip.left = t2.left;
+  strip.width = t2.width;
+
+  // A layout made for no height at all gives no ratio; the strip then stays and the
+  // clamps below place it.
+  if (made_for > 0) strip.top = m.H * strip.top / made_for;
+  if (t1.top + kLeastPaneHeight > strip.top) strip.top = t1.top + kLeastPaneHeight;
+  if (m.H - (m.S + kLeastPaneHeight + kStripHeight) < strip.top)
+    strip.top = m.H - (m.S + kLeastPaneHeight + kStripHeight);
+
+  t1.height = strip.top - t1.top;
+  t2.top = strip.top + kStripHeight;
+  t2.height = m.H - (m.S + m.T + t1.height + kStripHeight);
+}
+
+LeastSizeFix LeastOuterSize(double outer_width, double outer_height) {
+  if (outer_height < kLeastOuterHeight)
+    return {LeastSizeFix::Kind::Height, outer_width, kLeastOuterHeight};
+  if (outer_width < kLeastOuterWidth)
+    return {LeastSizeFix::Kind::Width, kLeastOuterWidth, outer_height};
+  return {LeastSizeFix::Kind::None, outer_width, outer_height};
+}
+
+void StripMouseDown(std::int16_t& SplitDrag, std::int16_t& SplitY0, double y) {
+  SplitDrag = -1;
+  // To the nearest whole number, halves to even, as a 16-bit value.
+  const double r = std::nearbyint(y);
+  SplitY0 = static_cast<std::int16_t>(std::clamp(r, double{std::numeric_limits<std::int16_t>::min()},
+                                                 double{std::numeric_limits<std::int16_t>::max()}));
+}
+
+void StripMouseUp(std::int16_t& SplitDrag) { SplitDrag = 0; }
+
+bool StripMouseMove(PaneLayout& layout, const ClientMetrics& m, std::int16_t& SplitDrag,
+                    std::int16_t SplitY0, int button, double y) {
+  if (button != kLeftButton || SplitDrag != -1) return false;
+  TwipsRect& t1 = layout.Text1;
+  TwipsRect& t2 = layout.Text2;
+  TwipsRect& strip = layout.Image1;
+
+  strip.top = strip.top + y - SplitY0;
+  t1.height = strip.top - t1.top;
+  t2.top = strip.top + kStripHeight;
+  t2.height = m.H - (m.S + m.T + t1.height + kStripHeight);
+
+  if (t1.height < kLeastPaneHeight) {
+    t1.height = kLeastPaneHeight;
+    strip.top = t1.top + t1.height;
+    t2.top = strip.top + kStripHeight;
+    t2.height = m.H - (m.S + m.T + t1.height + kStripHeight);
+    SplitDrag = 0;
+  } else if (t2.height < kLeastPaneHeight) {
+    t2.height = kLeastPaneHeight;
+    t2.top = m.H - (m.S + t2.height);
+    strip.top = t2.top - kStripHeight;
+    t1.height = m.H - (m.S + m.T + kStripHeight + t2.height);
+    SplitDrag = 0;
+  }
+  return true;
+}
+
+PixelRect ToPixels(const TwipsRect& r) {
+  const int left = TwipsToPixels(r.left);
+  const int top = TwipsToPixels(r.top);
+  const int right = TwipsToPixels(r.left + std::max(0.0, r.width));
+  const int bottom = TwipsToPixels(r.top + std::max(0.0, r.height));
+  return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
+}
+
+}  // namespace kirlator::ui

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+
+// The arithmetic of the main window's pane layout, free of widgets: the initial layout,
+// the resize rule, the least window size and the splitter drag, all over real numbers in
+// twips. The window reads its sizes into ClientMetrics, runs a rule over its PaneLayout
+// and then applies the result to the widgets (ToPixels).
+namespace kirlator::ui {
+
+struct TwipsRect {
+  double left = 0;
+  double top = 0;
+  double width = 0;
+  double height = 0;
+  bool operator==(const TwipsRect&) const = default;
+};
+
+// Where the layout puts things. The panes and the strip are in the client area's
+// coordinates; Picture1 and Combo1 in the toolbar's. The values here are the ones the
+// window is created with.
+struct PaneLayout {
+  TwipsRect Text1{120, 600, 7095, 2295};
+  TwipsRect Text2{120, 3000, 7095, 2355};
+  TwipsRect Image1{0, 2880, 7395, 135};
+  TwipsRect Picture1{4320, 40, 1935, 285};
+  TwipsRect Combo1{6540, 30, 675, 315};
+};
+
+// Read afresh before every rule: client width W and height H, toolbar height T and
+// status bar height S.
+struct ClientMetrics {
+  double W = 0;
+  double H = 0;
+  double T = 0;
+  double S = 0;
+};
+
+inline constexpr double kStripHeight = 50;      // also the gap and the side margin
+inline constexpr double kLeastPaneHeight = 1000;
+inline constexpr double kLeastOuterWidth = 7000;
+inline constexpr double kLeastOuterHeight = 4000;
+
+// Gives the strip its height of 50 and shares the client height between the panes.
+void InitialLayout(PaneLayout& layout, const ClientMetrics& m);
+
+// The resize rule without its first step (a minimised window is left alone by the
+// caller) and its last (LeastOuterSize): the toolbar controls at the right end, the
+// panes across the width, the strip moved by the ratio of the new client height to the
+// one the layout was made for, then held 1000 from either pane's far edge, the lower
+// limit winning when both cannot hold.
+void ResizeRule(PaneLayout& layout, const ClientMetrics& m);
+
+// The last step of the resize rule: which outer dimension to correct, if any. Only one
+// is corrected per run: the height first; the nested run the correction causes then
+// corrects the width.
+struct LeastSizeFix {
+  enum class Kind { None, Height, Width };
+  Kind kind = Kind::None;
+  double outer_width = 0;   // the outer size to set (the other dimension unchanged)
+  double outer_height = 0;
+  bool operator==(const LeastSizeFix&) const = default;
+};
+LeastSizeFix LeastOuterSize(double outer_width, double outer_height);
+
+// Button state bits as the strip reports them.
+inline constexpr int kLeftButton = 1;
+inline constexpr int kRightButton = 2;
+inline constexpr int kMiddleButton = 4;
+
+// The drag of the strip. `y` is the pointer's position in twips from the strip's top.
+// SplitDrag is -1 while a drag is under way, 0 otherwise.
+void StripMouseDown(std::int16_t& SplitDrag, std::int16_t& SplitY0, double y);
+void StripMouseUp(std::int16_t& SplitDrag);
+// Moves the strip with the pointer when only the left button is down and a drag is
+// under way; a move that would make a pane shorter than 1000 leaves it exactly 1000 and
+// ends the drag. Returns whether it moved anything.
+bool StripMouseMove(PaneLayout& layout, const ClientMetrics& m, std::int16_t& SplitDrag,
+                    std::int16_t SplitY0, int button, double y);
+
+// A rectangle in whole pixels. Each edge is rounded on its own, so two rectangles that
+// meet in twips meet in pixels; a size that the rules give below zero is held at zero.
+struct PixelRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool operator==(const PixelRect&) const = default;
+};
+PixelRect ToPixels(const TwipsRect& r);
+
+}  // namespace kirlator::ui

@@ -1,0 +1,100 @@
+#include "ui/main/progress_surface.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <qdrawutil.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "ui/main/mouse_state.h"
+#include "ui/main/twips.h"
+
+namespace kirlator::ui {
+
+namespace {
+
+// The sunken single-line border of the surface, in pixels on each side.
+constexpr int kBorder = 2;
+
+}  // namespace
+
+QString ProgressCaption(std::int16_t SostRaschet) {
+  return QStringLiteral(" Перекодировано: ") + QString::number(SostRaschet) + QLatin1Char('%');
+}
+
+float ProgressBarRight(float width_twips, std::int16_t SostRaschet) {
+  return static_cast<float>(static_cast<double>(width_twips) * 0.99 * SostRaschet / 100.0);
+}
+
+void MergePenNotDestination(QImage& image, const QRect& rect, QRgb pen) {
+  if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
+    image.convertTo(QImage::Format_RGB32);
+  const QRect r = rect.intersected(image.rect());
+  const QRgb rgb_pen = pen & 0x00FFFFFFu;
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = r.left(); x <= r.right(); ++x)
+      line[x] = (line[x] & 0xFF000000u) | ((rgb_pen | ~line[x]) & 0x00FFFFFFu);
+  }
+}
+
+ProgressSurface::ProgressSurface(QWidget* parent) : QWidget(parent) {
+  setFixedSize(TwipsToPixels(width_twips_), TwipsToPixels(height_twips_));
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMouseTracking(true);
+  hide();
+  ensureImage();
+}
+
+QRect ProgressSurface::DrawingArea() const {
+  return rect().adjusted(kBorder, kBorder, -kBorder, -kBorder);
+}
+
+void ProgressSurface::ensureImage() {
+  const qreal dpr = devicePixelRatioF();
+  const QSize device_size = (QSizeF(DrawingArea().size()) * dpr).toSize();
+  if (image_.size() == device_size && image_.devicePixelRatio() == dpr) return;
+  image_ = QImage(device_size, QImage::Format_RGB32);
+  image_.setDevicePixelRatio(dpr);
+  image_.fill(palette().color(QPalette::Button));
+}
+
+void ProgressSurface::Draw(std::int16_t SostRaschet) {
+  ensureImage();
+  image_.fill(palette().color(QPalette::Button));
+  {
+    QPainter p(&image_);
+    p.setFont(font());
+    p.setPen(Qt::black);
+    const QFontMetrics metrics(font());
+    p.drawText(QPointF(0, metrics.ascent()), ProgressCaption(SostRaschet));
+  }
+  if (SostRaschet != 0) {
+    const qreal dpr = image_.devicePixelRatio();
+    const double x2 = ProgressBarRight(width_twips_, SostRaschet) / kTwipsPerPixel * dpr;
+    const double y2 = height_twips_ / kTwipsPerPixel * dpr;
+    const int right = static_cast<int>(std::lround(std::max(0.0, x2)));
+    const int bottom = static_cast<int>(std::lround(std::max(0.0, y2)));
+    MergePenNotDestination(image_, QRect(0, 0, right, bottom), qRgb(0, 0, 0));
+  }
+  update();
+  emit Drawn(SostRaschet);
+}
+
+void ProgressSurface::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  qDrawWinPanel(&p, rect(), palette(), /*sunken=*/true);
+  p.drawImage(DrawingArea().topLeft(), image_);
+}
+
+void ProgressSurface::mouseMoveEvent(QMouseEvent* event) {
+  const QPointF pos = event->position() - DrawingArea().topLeft();
+  emit MouseMove(ButtonState(event->buttons()), ShiftState(event->modifiers()),
+                 PixelsToTwips(pos.x()), PixelsToTwips(pos.y()));
+  // Handled here: the toolbar underneath must not take it for a move over itself.
+  event->accept();
+}
+
+}  // namespace kirlator::ui

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+
+namespace kirlator::ui {
+
+// " Перекодировано: " followed by the percentage and "%", with no blank between them.
+QString ProgressCaption(std::int16_t SostRaschet);
+
+// The right edge of the bar in twips: the outer width times 0.99 times the percentage
+// over 100, worked out in double precision and held in single precision.
+float ProgressBarRight(float width_twips, std::int16_t SostRaschet);
+
+// Draw mode 14 on the pixels of `rect`: each becomes pen OR NOT itself, bit by bit on the
+// colour value. With a black pen that is the inverse of what was there.
+void MergePenNotDestination(QImage& image, const QRect& rect, QRgb pen);
+
+// Picture1: the progress indicator inside the toolbar. Everything is drawn into an image
+// that the surface keeps, so a drawing made while it is hidden or covered shows as soon
+// as it is painted. Its outer size in twips (border included) is 1935 x 285; the drawing
+// area's origin is the top left corner inside the border.
+class ProgressSurface : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit ProgressSurface(QWidget* parent = nullptr);
+
+  // Clears the image, prints the caption at the top left in black and, unless the
+  // percentage is 0, inverts the bar from (0, 0) to (ProgressBarRight(width), height).
+  // Asks for a repaint; the caller yields so that it happens.
+  void Draw(std::int16_t SostRaschet);
+
+  // The outer size (the Width and Height settings), in twips.
+  float WidthTwips() const { return width_twips_; }
+  float HeightTwips() const { return height_twips_; }
+
+  // The kept image of the drawing area, in device pixels.
+  const QImage& Image() const { return image_; }
+  // The drawing area inside the border, in the widget's pixels.
+  QRect DrawingArea() const;
+
+ signals:
+  // After every Draw, with the percentage drawn.
+  void Drawn(std::int16_t SostRaschet);
+  // Pointer moves over the surface: buttons (1 left, 2 right, 4 middle), shift state
+  // (1 Shift, 2 Ctrl, 4 Alt) and the position in twips.
+  void MouseMove(int Button, int Shift, double X, double Y);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+
+ private:
+  void ensureImage();
+
+  float width_twips_ = 1935;
+  float height_twips_ = 285;
+  QImage image_;
+};
+
+}  // namespace kirlator::ui

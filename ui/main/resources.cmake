@@ -1,0 +1,18 @@
+# The toolbar pictures and the program's icon: 16-colour XPM drawings of our own.
+# Added to the static library, whose users then link the resource objects with it.
+qt_add_resources(kirlator_ui kirlator_icons
+  PREFIX /kirlator
+  BASE ${CMAKE_CURRENT_LIST_DIR}
+  FILES
+    ${CMAKE_CURRENT_LIST_DIR}/icons/new.xpm
+    ${CMAKE_CURRENT_LIST_DIR}/icons/open.xpm
+    ${CMAKE_CURRENT_LIST_DIR}/icons/save.xpm
+    ${CMAKE_CURRENT_LIST_DIR}/icons/latin.xpm
+    ${CMAKE_CURRENT_LIST_DIR}/icons/cyrillic.xpm
+    ${CMAKE_CURRENT_LIST_DIR}/icons/stop.xpm
+    ${CMAKE_CURRENT_LIST_DIR}/icons/cut.xpm
+    ${CMAKE_CURRENT_LIST_DIR}/icons/copy.xpm
+    ${CMAKE_CURRENT_LIST_DIR}/icons/paste.xpm
+    ${CMAKE_CURRENT_LIST_DIR}/icons/exit.xpm
+    ${CMAKE_CURRENT_LIST_DIR}/icons/kirlator32.xpm
+    ${CMAKE_CURRENT_LIST_DIR}/icons/kirlator16.xpm)

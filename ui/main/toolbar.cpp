@@ -1,0 +1,137 @@
+#include "ui/main/toolbar.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOption>
+#include <array>
+
+#include "ui/main/image_list.h"
+#include "ui/main/mouse_state.h"
+#include "ui/main/twips.h"
+
+namespace kirlator::ui {
+
+namespace {
+
+struct EntrySpec {
+  int picture;        // number in ImageList1; 0 for a separator
+  const char16_t* tooltip;
+};
+
+constexpr std::array<EntrySpec, Toolbar::kCount> kEntries = {{
+    {1, u"Очистить окна"},
+    {2, u"Открыть исходный текст"},
+    {3, u"Сохранить перекодированный текст"},
+    {0, nullptr},
+    {4, u"Кодировать в латиницу"},
+    {5, u"Кодировать в кириллицу"},
+    {6, u"Остановить кодирование"},
+    {0, nullptr},
+    {7, u"Вырезать"},
+    {8, u"Копировать"},
+    {9, u"Вставить"},
+    {0, nullptr},
+    {10, u"Выход"},
+}};
+
+// Pixels: the gap before the first entry, a button's size, a separator's width.
+constexpr int kIndent = 2;
+constexpr int kButtonWidth = 23;
+constexpr int kButtonHeight = 22;
+constexpr int kSeparatorWidth = 8;
+constexpr int kHeight = 28;  // 420 twips
+
+}  // namespace
+
+ToolbarButton::ToolbarButton(int index, bool separator, QWidget* parent)
+    : QToolButton(parent), index_(index), separator_(separator) {
+  setFocusPolicy(Qt::NoFocus);
+  setAutoRaise(true);
+  setMouseTracking(true);
+  setIconSize(QSize(16, 16));
+  setToolButtonStyle(Qt::ToolButtonIconOnly);
+}
+
+void ToolbarButton::paintEvent(QPaintEvent* event) {
+  if (!separator_) {
+    QToolButton::paintEvent(event);
+    return;
+  }
+  QPainter p(this);
+  const int x = width() / 2 - 1;
+  p.setPen(palette().color(QPalette::Mid));
+  p.drawLine(x, 1, x, height() - 2);
+  p.setPen(palette().color(QPalette::Light));
+  p.drawLine(x + 1, 1, x + 1, height() - 2);
+}
+
+Toolbar::Toolbar(QWidget* parent) : QWidget(parent) {
+  setMouseTracking(true);
+  setFixedHeight(kHeight);
+  int x = kIndent;
+  for (int i = 0; i < kCount; ++i) {
+    const EntrySpec& spec = kEntries[static_cast<std::size_t>(i)];
+    const bool separator = spec.picture == 0;
+    auto* button = new ToolbarButton(i + 1, separator, this);
+    const int width = separator ? kSeparatorWidth : kButtonWidth;
+    button->setGeometry(x, (kHeight - kButtonHeight) / 2, width, kButtonHeight);
+    x += width;
+    if (!separator) {
+      button->setIcon(QIcon(ImageListPicture(spec.picture)));
+      button->setToolTip(QString::fromUtf16(spec.tooltip));
+    }
+    button->installEventFilter(this);
+    connect(button, &QToolButton::clicked, this, [this, button] { emit ButtonClick(button); });
+    buttons_.push_back(button);
+  }
+}
+
+ToolbarButton* Toolbar::Button(int Index) const {
+  if (Index < 1 || Index > kCount) return nullptr;
+  return buttons_[static_cast<std::size_t>(Index - 1)];
+}
+
+QRectF Toolbar::ButtonRectTwips(int Index) const {
+  const ToolbarButton* button = Button(Index);
+  if (!button) return {};
+  const QRect g = button->geometry();
+  return {PixelsToTwips(g.x()), PixelsToTwips(g.y()), PixelsToTwips(g.width()),
+          PixelsToTwips(g.height())};
+}
+
+void Toolbar::Click(int Index) {
+  if (ToolbarButton* button = Button(Index)) button->click();
+}
+
+void Toolbar::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), palette().color(QPalette::Window));
+  // A groove along the top edge parts the toolbar from the menu bar.
+  p.setPen(palette().color(QPalette::Mid));
+  p.drawLine(0, 0, width() - 1, 0);
+  p.setPen(palette().color(QPalette::Light));
+  p.drawLine(0, 1, width() - 1, 1);
+}
+
+void Toolbar::mouseMoveEvent(QMouseEvent* event) {
+  event->accept();
+  // A move a button did not take arrives here a second time; the filter has reported it.
+  if (qobject_cast<ToolbarButton*>(childAt(event->position().toPoint()))) return;
+  emit MouseMove(ButtonState(event->buttons()), ShiftState(event->modifiers()),
+                 PixelsToTwips(event->position().x()), PixelsToTwips(event->position().y()));
+}
+
+bool Toolbar::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseMove) {
+    if (auto* button = qobject_cast<ToolbarButton*>(watched)) {
+      auto* move = static_cast<QMouseEvent*>(event);
+      const QPointF pos = button->mapToParent(move->position());
+      emit MouseMove(ButtonState(move->buttons()), ShiftState(move->modifiers()),
+                     PixelsToTwips(pos.x()), PixelsToTwips(pos.y()));
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace kirlator::ui
