@@ -1,13 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "ui/main/clock.h"
 #include "ui/main/fonts.h"
+#include "ui/main/form1.h"
 #include "ui/main/hints.h"
+#include "ui/main/progress_surface.h"
 #include "ui/main/statusbar.h"
+#include "ui/main/textbox.h"
+#include "ui/main/toolbar.h"
 
 namespace kirlator::ui {
 namespace {
@@ -170,6 +182,215 @@ TEST(StatusBarPanels, TimeAndDateStayReadable) {
         << i;
   }
   EXPECT_LE(bar.Panel(3)->geometry().right(), bar.width());
+}
+
+
+// ---- on the real window ----
+
+class StatusWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    StartupOptions options;
+    options.table_path = (dir_.path() + QStringLiteral("/KIRLATOR.CHR")).toStdString();
+    options.exe_base_name = QStringLiteral("kirlator");
+    form_ = std::make_unique<Form1>(options);
+  }
+
+  Form1& form() { return *form_; }
+  QString Panel1() { return form_->StatusBar1->PanelText(1); }
+
+  // A pointer move without a button, delivered as the window system would.
+  static void MoveOver(QWidget* w, QPoint at = QPoint(3, 3)) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+  }
+
+  // The toolbar hint at x twips, with panel 1 first set to something else so that every
+  // event is seen to write.
+  QString HintAt(double x) {
+    form_->StatusBar1->SetPanelText(1, QStringLiteral("-"));
+    form_->Toolbar1_MouseMove(x);
+    return Panel1();
+  }
+
+  QTemporaryDir dir_;
+  std::unique_ptr<Form1> form_;
+};
+
+// The hint of every button that runs a command, as the user reads it.
+const std::pair<int, const char16_t*> kButtonHints[] = {
+    {1, u"Очистить текстовые окна"},
+    {2, u"Открыть файл с исходным текстом"},
+    {3, u"Сохранить файл с перекодированным текстом"},
+    {5, u"Перекодировать исходный текст в латиницу"},
+    {6, u"Перекодировать исходный текст в кириллицу"},
+    {7, u"Остановить процесс перекодирования"},
+    {9, u"Переместить выделенный фрагмент текста в буфер обмена"},
+    {10, u"Копировать выделенный фрагмент текста в буфер обмена"},
+    {11, u"Вставить текст из буфера обмена"},
+    {13, u"Выйти из программы"},
+};
+
+TEST_F(StatusWindow, ToolbarHintsOnTheRealToolbar) {
+  form().show();
+  QString previous_hint;
+  QRectF previous;
+  for (const auto& [index, hint] : kButtonHints) {
+    SCOPED_TRACE(index);
+    const QRectF r = form().Toolbar1->ButtonRectTwips(index);
+    ASSERT_GT(r.width(), 0);
+    const QString expected = QString::fromUtf16(hint);
+    // A left edge that the button before it shares is that button's (next test).
+    const bool shared = !previous.isNull() && previous.left() + previous.width() == r.left();
+    EXPECT_EQ(HintAt(r.left()), shared ? previous_hint : expected);
+    EXPECT_EQ(HintAt(r.left() + 15), expected);  // one pixel in
+    EXPECT_EQ(HintAt(r.left() + r.width()), expected);
+    EXPECT_EQ(HintAt(r.center().x()), expected);
+    previous = r;
+    previous_hint = expected;
+  }
+  for (int separator : {4, 8, 12}) {
+    SCOPED_TRACE(separator);
+    const QRectF r = form().Toolbar1->ButtonRectTwips(separator);
+    EXPECT_EQ(HintAt(r.center().x()), QStringLiteral("Готов к работе"));
+  }
+}
+
+TEST_F(StatusWindow, SharedEdgeGoesToTheLowerButton) {
+  form().show();
+  // Neighbouring buttons with no separator between them touch: the right edge of one is
+  // the left edge of the next, and the lower index is tested first.
+  int shared = 0;
+  for (std::size_t i = 0; i + 1 < std::size(kButtonHints); ++i) {
+    const int index = kButtonHints[i].first;
+    if (kButtonHints[i + 1].first != index + 1) continue;
+    const QRectF lower = form().Toolbar1->ButtonRectTwips(index);
+    const QRectF upper = form().Toolbar1->ButtonRectTwips(index + 1);
+    if (lower.left() + lower.width() != upper.left()) continue;
+    ++shared;
+    EXPECT_EQ(HintAt(upper.left()), QString::fromUtf16(kButtonHints[i].second)) << index;
+  }
+  EXPECT_GT(shared, 0) << "no two buttons of the toolbar touch";
+}
+
+TEST_F(StatusWindow, FontListZoneAndTheHiddenProgressSurface) {
+  form().show();
+  const double left = form().Combo1->x() * 15.0;
+  const double right = left + form().Combo1->width() * 15.0;
+  EXPECT_EQ(HintAt(left - 100), QStringLiteral("Выберите размер шрифта"));
+  EXPECT_EQ(HintAt(right + 100), QStringLiteral("Выберите размер шрифта"));
+  EXPECT_EQ(HintAt(left - 101), QStringLiteral("Готов к работе"));
+  EXPECT_EQ(HintAt(right + 101), QStringLiteral("Готов к работе"));
+  // Picture1 is hidden while no conversion runs: its area gets the toolbar's hints, the
+  // font list's near the list and the ready message further left.
+  ASSERT_FALSE(form().Picture1->isVisible());
+  const QRect p = form().Picture1->geometry();
+  EXPECT_EQ(HintAt((p.x() + p.width()) * 15.0), QStringLiteral("Выберите размер шрифта"));
+  EXPECT_EQ(HintAt(p.center().x() * 15.0), QStringLiteral("Готов к работе"));
+  // And a real pointer move over the hidden surface's place reaches the toolbar.
+  form().StatusBar1->SetPanelText(1, QStringLiteral("-"));
+  MoveOver(form().Toolbar1, p.center());
+  EXPECT_EQ(Panel1(), QStringLiteral("Готов к работе"));
+}
+
+TEST_F(StatusWindow, PointerMovesOverEachPart) {
+  form().show();
+  MoveOver(form().Toolbar1->Button(6));
+  EXPECT_EQ(Panel1(), QStringLiteral("Перекодировать исходный текст в кириллицу"));
+  MoveOver(form().StatusBar1->Panel(2));
+  EXPECT_EQ(Panel1(), QStringLiteral("Готов к работе"));
+  form().Picture1->show();
+  MoveOver(form().Picture1);
+  EXPECT_EQ(Panel1(), QStringLiteral("Состояние процесса перекодирования"));
+  form().Picture1->hide();
+  MoveOver(form().Text1->viewport());
+  EXPECT_EQ(Panel1(), QStringLiteral("Исходный текст (0 символов)"));
+}
+
+TEST_F(StatusWindow, PaneCountsInPanelAndTooltip) {
+  form().show();
+  TextBox& text1 = *form().Text1;
+  TextBox& text2 = *form().Text2;
+  MoveOver(text1.viewport());
+  EXPECT_EQ(Panel1(), QStringLiteral("Исходный текст (0 символов)"));
+  EXPECT_EQ(text1.toolTip(), QStringLiteral("Исходный текст (0 символов)"));
+
+  text1.setFocus();
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+  QApplication::sendEvent(&text1, &enter);
+  MoveOver(text1.viewport());
+  EXPECT_EQ(Panel1(), QStringLiteral("Исходный текст (2 символов)"));
+  EXPECT_EQ(text1.toolTip(), QStringLiteral("Исходный текст (2 символов)"));
+
+  text2.SetText(QString(65500, u'ё'));
+  MoveOver(text2.viewport());
+  EXPECT_EQ(Panel1(), QStringLiteral("Перекодированный текст (65500 символов)"));
+  EXPECT_EQ(text2.toolTip(), QStringLiteral("Перекодированный текст (65500 символов)"));
+}
+
+TEST_F(StatusWindow, FontListGainingTheFocus) {
+  form().show();
+  form().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
+  form().StatusBar1->SetPanelText(1, QStringLiteral("-"));
+  form().Combo1->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(Panel1(), QStringLiteral("Выберите размер шрифта"));
+}
+
+TEST_F(StatusWindow, ClockWritesTimeThenDate) {
+  // The time is read first and the date after it: across midnight the panels show the
+  // last minute of one day and the date of the next.
+  std::vector<QDateTime> readings{QDateTime(QDate(2001, 3, 4), QTime(23, 59, 59)),
+                                  QDateTime(QDate(2001, 3, 5), QTime(0, 0, 0))};
+  std::size_t next = 0;
+  form().ClockNow = [&] { return readings[std::min(next++, readings.size() - 1)]; };
+  std::vector<int> writes;
+  QObject::connect(form().StatusBar1, &StatusBar::PanelTextChanged,
+                   [&writes](int i) { writes.push_back(i); });
+  form().ClockShow();
+  EXPECT_EQ(form().StatusBar1->PanelText(2), QStringLiteral("23:59"));
+  EXPECT_EQ(form().StatusBar1->PanelText(3), QStringLiteral("05.03.2001"));
+  EXPECT_EQ(writes, (std::vector<int>{2, 3}));
+}
+
+TEST_F(StatusWindow, TimerRefreshesTheClock) {
+  EXPECT_EQ(form().Timer1->interval(), 30000);
+  EXPECT_TRUE(form().Timer1->isActive());
+  form().ClockNow = [] { return QDateTime(QDate(2001, 3, 5), QTime(9, 5, 30)); };
+  QMetaObject::invokeMethod(form().Timer1, "timeout");
+  EXPECT_EQ(form().StatusBar1->PanelText(2), QStringLiteral("9:05"));
+  EXPECT_EQ(form().StatusBar1->PanelText(3), QStringLiteral("05.03.2001"));
+}
+
+TEST_F(StatusWindow, FontListStartsAtTwelve) {
+  QComboBox& list = *form().Combo1;
+  ASSERT_EQ(list.count(), 7);
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(list.itemText(i), QString::number(8 + i));
+  EXPECT_FALSE(list.isEditable());
+  EXPECT_EQ(list.toolTip(), QStringLiteral("Размер шрифта"));
+  EXPECT_EQ(list.font().family(), QStringLiteral("MS Sans Serif"));
+  EXPECT_TRUE(list.font().bold());
+  EXPECT_EQ(list.palette().color(QPalette::ButtonText), QColor(0, 0, 255));
+  EXPECT_EQ(list.currentText(), QStringLiteral("12"));
+  EXPECT_EQ(form().Text1->FontSize(), 12.0);
+  EXPECT_EQ(form().Text2->FontSize(), 12.0);
+  EXPECT_EQ(form().focusWidget(), form().Text1);
+}
+
+TEST_F(StatusWindow, ChoosingASizeSetsBothPanesAndFocusesTheSource) {
+  form().show();
+  form().Text2->setFocus();
+  form().Combo1->setCurrentIndex(0);  // "8"
+  EXPECT_EQ(form().Text1->FontSize(), 8.0);
+  EXPECT_EQ(form().Text2->FontSize(), 8.0);
+  EXPECT_EQ(form().focusWidget(), form().Text1);
+  // Each run of the handler moves the focus, whether or not the size changes.
+  form().Text2->setFocus();
+  form().Combo1_Click();
+  EXPECT_EQ(form().Text1->FontSize(), 8.0);
+  EXPECT_EQ(form().focusWidget(), form().Text1);
 }
 
 }  // namespace

@@ -9,12 +9,6 @@
 #include <QMimeData>
 #include <QTextDocument>
 #include <memory>
-#include <ostream>
-
-// Failures show the text with its line ends visible.
-static void PrintTo(const QString& text, std::ostream* os) {
-  *os << '"' << text.toUtf8().replace('\r', "\\r").replace('\n', "\\n").toStdString() << '"';
-}
 
 namespace kirlator::ui {
 namespace {

@@ -28,8 +28,11 @@ class StatusEvents final : public QObject {
  public:
   explicit StatusEvents(Form1* form) : QObject(form), form_(form) {}
 
+  // Pointer moves without a button reach a widget only when it tracks the pointer; the
+  // children (a status bar's panels) must track too to pass their moves on to it.
   void Watch(QWidget* widget) {
     widget->setMouseTracking(true);
+    for (QWidget* child : widget->findChildren<QWidget*>()) child->setMouseTracking(true);
     widget->installEventFilter(this);
   }
 

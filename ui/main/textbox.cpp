@@ -54,9 +54,9 @@ class SystemPlainClipboard final : public PlainClipboard {
   std::optional<QString> GetText() override {
     QClipboard* cb = QGuiApplication::clipboard();
     if (cb == nullptr) return std::nullopt;
+    // Qt gives no data at all for a clipboard that holds nothing.
     const QMimeData* data = cb->mimeData();
-    if (data == nullptr) return std::nullopt;
-    return data->hasText() ? data->text() : QString();
+    return data != nullptr && data->hasText() ? data->text() : QString();
   }
 
   bool SetText(const QString& text) override {

@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <optional>
+
+#include "ui/main/form1.h"
+#include "ui/main/textbox.h"
+#include "ui/main/toolbar.h"
+
+namespace kirlator::ui {
+namespace {
+
+class EditCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    StartupOptions options;
+    options.table_path = (dir_.path() + QStringLiteral("/KIRLATOR.CHR")).toStdString();
+    options.exe_base_name = QStringLiteral("kirlator");
+    form_ = std::make_unique<Form1>(options);
+  }
+
+  Form1& form() { return *form_; }
+  TextBox& text1() { return *form_->Text1; }
+  TextBox& text2() { return *form_->Text2; }
+
+  static QClipboard& Clipboard() { return *QGuiApplication::clipboard(); }
+
+  // Something of several formats, as another program would leave it.
+  static void PutRichContent() {
+    auto* data = new QMimeData;
+    data->setText(QStringLiteral("прежний"));
+    data->setHtml(QStringLiteral("<b>прежний</b>"));
+    data->setData(QStringLiteral("application/x-other"), QByteArray("x"));
+    Clipboard().setMimeData(data);
+  }
+
+  static QStringList Formats() {
+    const QMimeData* data = Clipboard().mimeData();
+    return data != nullptr ? data->formats() : QStringList{};
+  }
+
+  // The pane gets the keyboard focus and a selection in exact positions.
+  static void Select(TextBox& pane, int start, int length) {
+    pane.setFocus();
+    pane.SetSelStart(start);
+    pane.SetSelLength(length);
+  }
+
+  QTemporaryDir dir_;
+  std::unique_ptr<Form1> form_;
+};
+
+TEST_F(EditCommands, CutAndCopyLeaveOnlyPlainText) {
+  text1().SetText(QStringLiteral("абв\nгд"));
+  PutRichContent();
+  Select(text1(), 1, 3);
+  form().EditCopy();
+  EXPECT_EQ(Formats(), QStringList{QStringLiteral("text/plain")});
+  EXPECT_EQ(Clipboard().text(), QStringLiteral("бв\n"));
+  EXPECT_EQ(text1().Text(), QStringLiteral("абв\nгд"));
+  EXPECT_EQ(form().focusWidget(), &text1());
+
+  PutRichContent();
+  form().EditCut();
+  EXPECT_EQ(Formats(), QStringList{QStringLiteral("text/plain")});
+  EXPECT_EQ(Clipboard().text(), QStringLiteral("бв\n"));
+  EXPECT_EQ(text1().Text(), QStringLiteral("агд"));
+  EXPECT_EQ(form().focusWidget(), &text1());
+}
+
+TEST_F(EditCommands, CopyOrCutWithNothingSelectedEmptiesTheClipboard) {
+  text1().SetText(QStringLiteral("abc"));
+  for (void (Form1::*command)() : {&Form1::EditCopy, &Form1::EditCut}) {
+    PutRichContent();
+    Select(text1(), 1, 0);
+    (form().*command)();
+    EXPECT_EQ(Clipboard().text(), QString());
+    EXPECT_EQ(Formats(), QStringList{});
+    EXPECT_EQ(text1().Text(), QStringLiteral("abc"));
+  }
+}
+
+TEST_F(EditCommands, PasteOfAnEmptyClipboardDeletesTheSelection) {
+  text2().SetText(QStringLiteral("a\r\nbc"));
+  Clipboard().clear();
+  Select(text2(), 3, 1);
+  form().EditPaste();
+  EXPECT_EQ(text2().Text(), QStringLiteral("a\r\nc"));
+  Select(text2(), 1, 0);
+  form().EditPaste();
+  EXPECT_EQ(text2().Text(), QStringLiteral("a\r\nc"));
+  EXPECT_EQ(form().focusWidget(), &text2());
+}
+
+TEST_F(EditCommands, CutThenPasteRestoresTheText) {
+  const QString text = QStringLiteral("один\r\nдва\nтри\rчетыре");
+  text1().SetText(text);
+  Select(text1(), 3, 9);  // "н\r\nдва\nтр"
+  form().EditCut();
+  EXPECT_EQ(text1().Text(), QStringLiteral("одии\rчетыре"));
+  form().EditPaste();
+  EXPECT_EQ(text1().Text(), text);
+  EXPECT_EQ(text1().SelStart(), 12);
+}
+
+TEST_F(EditCommands, PasteIsLimitedToWhatThePaneTakes) {
+  text1().SetText(QString(65498, u'я'));
+  Clipboard().setText(QStringLiteral("xyz"));
+  Select(text1(), 0, 0);
+  form().EditPaste();
+  EXPECT_EQ(text1().Length(), 65500);
+  EXPECT_EQ(text1().Text().left(3), QStringLiteral("xyя"));
+}
+
+TEST_F(EditCommands, SelectAllLeavesTheFocusWhereItWas) {
+  text2().setFocus();
+  form().EditSelectAll();
+  EXPECT_EQ(text2().SelStart(), 0);
+  EXPECT_EQ(text2().SelLength(), 0);
+  text2().SetText(QStringLiteral("a\r\nb\nc"));
+  form().EditSelectAll();
+  EXPECT_EQ(text2().SelStart(), 0);
+  EXPECT_EQ(text2().SelLength(), 6);
+  EXPECT_EQ(text2().SelText(), QStringLiteral("a\r\nb\nc"));
+  EXPECT_EQ(form().focusWidget(), &text2());
+}
+
+TEST_F(EditCommands, ToolbarButtonsActOnTheFocusedPane) {
+  text2().SetText(QStringLiteral("вырезать"));
+  Select(text2(), 0, 3);
+  form().Toolbar1->Click(10);  // copy
+  EXPECT_EQ(Clipboard().text(), QStringLiteral("выр"));
+  form().Toolbar1->Click(9);  // cut
+  EXPECT_EQ(text2().Text(), QStringLiteral("езать"));
+  text2().SetSelStart(5);
+  form().Toolbar1->Click(11);  // paste
+  EXPECT_EQ(text2().Text(), QStringLiteral("езатьвыр"));
+  EXPECT_EQ(form().focusWidget(), &text2());
+}
+
+TEST_F(EditCommands, ClearingEmptiesBothPanesAndNothingElse) {
+  text1().SetText(QStringLiteral("исходный"));
+  text2().SetText(QStringLiteral("result"));
+  Clipboard().setText(QStringLiteral("keep"));
+  form().Combo1->setFocus();
+  form().MnuEditClearAll->trigger();
+  EXPECT_EQ(text1().Text(), QString());
+  EXPECT_EQ(text2().Text(), QString());
+  EXPECT_EQ(Clipboard().text(), QStringLiteral("keep"));
+  EXPECT_EQ(form().focusWidget(), form().Combo1);
+  text1().SetText(QStringLiteral("again"));
+  form().Toolbar1->Click(1);
+  EXPECT_EQ(text1().Text(), QString());
+}
+
+TEST_F(EditCommands, WithTheFontListActiveTheyDoNothing) {
+  text1().SetText(QStringLiteral("abc"));
+  Select(text1(), 0, 3);
+  PutRichContent();
+  form().Combo1->setFocus();
+  const int index = form().Combo1->currentIndex();
+  for (void (Form1::*command)() :
+       {&Form1::EditCut, &Form1::EditCopy, &Form1::EditPaste, &Form1::EditSelectAll}) {
+    (form().*command)();
+  }
+  EXPECT_EQ(Clipboard().text(), QStringLiteral("прежний"));
+  EXPECT_EQ(Formats().size(), 3);
+  EXPECT_EQ(text1().Text(), QStringLiteral("abc"));
+  EXPECT_EQ(text1().SelLength(), 3);
+  EXPECT_EQ(form().Combo1->currentIndex(), index);
+  EXPECT_EQ(form().focusWidget(), form().Combo1);
+}
+
+// A clipboard that refuses to be read or written.
+class BrokenClipboard final : public PlainClipboard {
+ public:
+  std::optional<QString> GetText() override { return std::nullopt; }
+  bool SetText(const QString&) override { return false; }
+};
+
+TEST_F(EditCommands, AnUnusableClipboardChangesNothing) {
+  BrokenClipboard broken;
+  text1().SetClipboard(&broken);
+  text1().SetText(QStringLiteral("a\nbc"));
+  Select(text1(), 1, 2);
+  form().EditCut();
+  EXPECT_EQ(text1().Text(), QStringLiteral("a\nbc"));
+  EXPECT_EQ(text1().SelText(), QStringLiteral("\nb"));
+  form().EditPaste();
+  EXPECT_EQ(text1().Text(), QStringLiteral("a\nbc"));
+  EXPECT_EQ(form().focusWidget(), &text1());
+}
+
+TEST_F(EditCommands, CtrlKeysInAFocusedPaneRunTheMenuCommands) {
+  form().show();
+  form().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
+  int copies = 0;
+  int cuts = 0;
+  int pastes = 0;
+  int select_alls = 0;
+  QObject::connect(form().MnuEditCopy, &QAction::triggered, [&copies] { ++copies; });
+  QObject::connect(form().MnuEditCut, &QAction::triggered, [&cuts] { ++cuts; });
+  QObject::connect(form().MnuEditPaste, &QAction::triggered, [&pastes] { ++pastes; });
+  QObject::connect(form().MnuEditSelectAll, &QAction::triggered, [&select_alls] { ++select_alls; });
+  text1().SetText(QStringLiteral("a\nb"));
+  text1().setFocus();
+  QTest::keyClick(&text1(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(&text1(), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(Clipboard().text(), QStringLiteral("a\nb"));
+  QTest::keyClick(&text1(), Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(text1().Text(), QString());
+  QTest::keyClick(&text1(), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(text1().Text(), QStringLiteral("a\nb"));
+  EXPECT_EQ(select_alls, 1);
+  EXPECT_EQ(copies, 1);
+  EXPECT_EQ(cuts, 1);
+  EXPECT_EQ(pastes, 1);
+}
+
+}  // namespace
+}  // namespace kirlator::ui
