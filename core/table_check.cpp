@@ -28,46 +28,51 @@ std::u16string LettersToTry(const TranslitTable& table) {
   return letters;
 }
 
-// The program's own conversion, with each direction's single scan built once.
-class RoundTrip {
- public:
-  explicit RoundTrip(const TranslitTable& table)
-      : table_(table),
-        to_latin_(SinglePassConverter::Build(table, Direction::ToLatin)),
-        to_cyrillic_(SinglePassConverter::Build(table, Direction::ToCyrillic)) {}
-
-  RoundTripCase operator()(std::u16string_view cyrillic) {
-    RoundTripCase c{std::u16string(cyrillic), {}, {}};
-    c.latin = Pass(to_latin_, Direction::ToLatin, c.cyrillic);
-    c.back = Pass(to_cyrillic_, Direction::ToCyrillic, c.latin);
-    return c;
+// A character that no cell of the table holds. No replacement can match it (it is in no
+// search string) or produce it (it is in no insertion), so texts joined by it convert
+// each on its own in a single call.
+char16_t Separator(const TranslitTable& t) {
+  for (char16_t c = u'\n';; ++c) {
+    bool used = false;
+    for (const auto* column : {&t.CyrSmall, &t.LatSmall, &t.CyrBig, &t.LatBig}) {
+      for (const std::u16string& cell : *column) used = used || cell.find(c) != cell.npos;
+    }
+    if (!used) return c;
   }
+}
 
-  std::u16string Back(std::u16string_view cyrillic) { return (*this)(cyrillic).back; }
-
- private:
-  std::u16string Pass(const std::optional<SinglePassConverter>& scan, Direction direction,
-                      std::u16string_view text) {
-    if (scan) return scan->Convert(text);
-    std::u16string result;
-    Conv(table_, direction, text, result, host_);
-    return result;
+std::vector<std::u16string> ConvertEach(const TranslitTable& table, Direction direction,
+                                        const std::vector<std::u16string>& texts,
+                                        char16_t separator) {
+  std::u16string joined;
+  for (const std::u16string& text : texts) {
+    joined += text;
+    joined += separator;
   }
-
-  const TranslitTable& table_;
-  std::optional<SinglePassConverter> to_latin_;
-  std::optional<SinglePassConverter> to_cyrillic_;
-  UninterruptedHost host_;
-};
-
-// A failure is the sequence's own unless splitting it in two and taking each part
-// there and back gives the same text: then the parts' failures explain it.
-bool ExplainedByParts(RoundTrip& trip, const RoundTripCase& c) {
-  for (std::size_t k = 1; k < c.cyrillic.size(); ++k) {
-    std::u16string_view s = c.cyrillic;
-    if (trip.Back(s.substr(0, k)) + trip.Back(s.substr(k)) == c.back) return true;
+  const std::u16string converted = Convert(table, direction, joined);
+  std::vector<std::u16string> pieces;
+  pieces.reserve(texts.size());
+  std::size_t start = 0;
+  for (std::size_t end; (end = converted.find(separator, start)) != converted.npos;
+       start = end + 1) {
+    pieces.push_back(converted.substr(start, end - start));
   }
-  return false;
+  return pieces;
+}
+
+// Each text into Latin and back, by the program's own conversion.
+std::vector<RoundTripCase> RoundTrips(const TranslitTable& table,
+                                      std::vector<std::u16string> texts) {
+  const char16_t separator = Separator(table);
+  const std::vector<std::u16string> latin =
+      ConvertEach(table, Direction::ToLatin, texts, separator);
+  const std::vector<std::u16string> back =
+      ConvertEach(table, Direction::ToCyrillic, latin, separator);
+  std::vector<RoundTripCase> cases(texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    cases[i] = {std::move(texts[i]), latin[i], back[i]};
+  }
+  return cases;
 }
 
 enum class Form { Lower, Capitalised, Capitals };
@@ -87,34 +92,71 @@ std::u16string Apply(Form form, const std::u16string& lower) {
   return lower;
 }
 
-std::vector<RoundTripFamily> FindRoundTripFailures(const TranslitTable& table) {
-  const std::u16string letters = LettersToTry(table);
+struct Candidate {
+  std::u16string family_prefix;  // the letters before the last one, in lower case
+  bool capitals = false;
+};
+
+// Every sequence of one to three letters in each form, in the order of the report.
+void AllSequences(const std::u16string& letters, std::vector<std::u16string>& texts,
+                  std::vector<Candidate>& candidates) {
   const std::size_t n = letters.size();
-  RoundTrip trip(table);
-
-  std::vector<RoundTripFamily> families;
-  using Key = std::tuple<std::size_t, bool, std::u16string>;
-  std::map<Key, std::size_t> family_of;
-
   for (std::size_t length = 1; length <= 3; ++length) {
     std::size_t count = 1;
     for (std::size_t i = 0; i < length; ++i) count *= n;
     for (Form form : {Form::Lower, Form::Capitalised, Form::Capitals}) {
       // A single capital is already covered by the capitalised form.
       if (length == 1 && form == Form::Capitals) continue;
-      const bool capitals = form == Form::Capitals;
       for (std::size_t index = 0; index < count; ++index) {
         std::u16string lower(length, u' ');
         for (std::size_t i = length, rest = index; i-- > 0; rest /= n) lower[i] = letters[rest % n];
-        const std::u16string cyrillic = Apply(form, lower);
-        RoundTripCase c = trip(cyrillic);
-        if (c.back == c.cyrillic || ExplainedByParts(trip, c)) continue;
-        Key key{length, capitals, lower.substr(0, length - 1)};
-        auto [it, added] = family_of.try_emplace(key, families.size());
-        if (added) families.push_back(RoundTripFamily{capitals, {}});
-        families[it->second].members.push_back(std::move(c));
+        texts.push_back(Apply(form, lower));
+        lower.pop_back();
+        candidates.push_back({std::move(lower), form == Form::Capitals});
       }
     }
+  }
+}
+
+std::vector<RoundTripFamily> FindRoundTripFailures(const TranslitTable& table) {
+  std::vector<std::u16string> texts;
+  std::vector<Candidate> candidates;
+  AllSequences(LettersToTry(table), texts, candidates);
+  std::vector<RoundTripCase> trips = RoundTrips(table, std::move(texts));
+
+  std::vector<std::size_t> failed;
+  for (std::size_t i = 0; i < trips.size(); ++i) {
+    if (trips[i].back != trips[i].cyrillic) failed.push_back(i);
+  }
+
+  // A failure is the sequence's own unless splitting it in two and taking each part
+  // there and back gives the same text: then the parts' failures explain it.
+  std::vector<std::u16string> parts;
+  for (std::size_t i : failed) {
+    const std::u16string& s = trips[i].cyrillic;
+    for (std::size_t k = 1; k < s.size(); ++k) {
+      parts.push_back(s.substr(0, k));
+      parts.push_back(s.substr(k));
+    }
+  }
+  const std::vector<RoundTripCase> part_trips = RoundTrips(table, std::move(parts));
+
+  std::vector<RoundTripFamily> families;
+  std::map<std::tuple<std::size_t, bool, std::u16string>, std::size_t> family_of;
+  std::size_t next_part = 0;
+  for (std::size_t i : failed) {
+    RoundTripCase& c = trips[i];
+    bool explained = false;
+    for (std::size_t k = 1; k < c.cyrillic.size(); ++k, next_part += 2) {
+      explained =
+          explained || part_trips[next_part].back + part_trips[next_part + 1].back == c.back;
+    }
+    if (explained) continue;
+    const Candidate& candidate = candidates[i];
+    auto [it, added] = family_of.try_emplace(
+        {c.cyrillic.size(), candidate.capitals, candidate.family_prefix}, families.size());
+    if (added) families.push_back(RoundTripFamily{candidate.capitals, {}});
+    families[it->second].members.push_back(std::move(c));
   }
   return families;
 }
