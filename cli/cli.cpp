@@ -3,6 +3,7 @@
 #include <kirlator/version.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -303,13 +304,31 @@ std::string DescribeChar(std::u16string_view text, std::size_t index) {
   return Quoted(utf8::Encode(unit)) + " (" + HexCodePoint(cp) + ")";
 }
 
-// Converts with the single scan when the table allows it, otherwise with the 66 passes.
+// Converts with the single scan when the table allows it, otherwise with the 66 passes,
+// and knows where a text may be cut into pieces that convert on their own.
 class Converter {
  public:
   Converter(const TranslitTable& table, Direction direction)
       : table_(table),
         direction_(direction),
-        single_(SinglePassConverter::Build(table, direction)) {}
+        single_(SinglePassConverter::Build(table, direction)) {
+    // A character that no search string holds is never replaced and no occurrence of
+    // any search string can include it, in any of the 66 replacements; so the text
+    // before it and the text after it convert independently, and a cut right after
+    // such a character changes nothing.
+    std::vector<bool> searched(0x10000, false);
+    const auto& small = direction == Direction::ToLatin ? table.CyrSmall : table.LatSmall;
+    const auto& big = direction == Direction::ToLatin ? table.CyrBig : table.LatBig;
+    for (int r = 0; r < kTableRows; ++r) {
+      for (char16_t c : small[r]) searched[c] = true;
+      for (char16_t c : big[r]) searched[c] = true;
+    }
+    for (int b = 0; b < 256; ++b) {
+      // In UTF-8 only an ASCII byte is a whole character.
+      cut_after_utf8_[b] = b < 0x80 && !searched[b];
+      cut_after_cp1251_[b] = !searched[cp1251::DecodeByte(static_cast<unsigned char>(b))];
+    }
+  }
 
   std::u16string operator()(std::u16string_view text) const {
     if (single_) return single_->Convert(text);
@@ -319,62 +338,129 @@ class Converter {
     return result;
   }
 
+  bool CutAfter(unsigned char byte, Encoding encoding) const {
+    return encoding == Encoding::Utf8 ? cut_after_utf8_[byte] : cut_after_cp1251_[byte];
+  }
+
  private:
   const TranslitTable& table_;
   Direction direction_;
   std::optional<SinglePassConverter> single_;
+  std::array<bool, 256> cut_after_utf8_{};
+  std::array<bool, 256> cut_after_cp1251_{};
 };
 
-struct Converted {
-  std::string bytes;
-  std::optional<std::string> error;
-};
-
-Converted ConvertInput(const std::string& bytes, const std::string& display_name,
-                       EncodingChoice choice, bool locale_utf8, const Converter& convert) {
-  Converted c;
-  Encoding encoding = Encoding::Cp1251;
-  Encoding output = Encoding::Cp1251;
-  if (choice == EncodingChoice::Cp1251) {
-    encoding = output = Encoding::Cp1251;
-  } else {
-    const utf8::ValidateResult v = utf8::Validate(bytes);
-    if (choice == EncodingChoice::Utf8) {
-      if (!v.valid) {
-        c.error = display_name + ": недопустимый UTF-8 в байте со смещением " +
-                  std::to_string(v.error_offset);
-        return c;
-      }
-      encoding = output = Encoding::Utf8;
-    } else if (!v.valid) {
-      encoding = output = Encoding::Cp1251;
-    } else if (v.has_non_ascii) {
-      encoding = output = Encoding::Utf8;
-    } else {
-      // Pure ASCII reads the same either way; only the output needs a choice.
-      encoding = Encoding::Cp1251;
-      output = locale_utf8 ? Encoding::Utf8 : Encoding::Cp1251;
-    }
-  }
+std::u16string Decode(std::string_view bytes, Encoding encoding) {
   // A byte-order mark stays in the text, so the output keeps it.
-  const std::u16string text =
-      encoding == Encoding::Utf8 ? utf8::Decode(bytes, /*skip_bom=*/false) : cp1251::Decode(bytes);
-  const std::u16string result = convert(text);
-  if (output == Encoding::Utf8) {
-    c.bytes = utf8::Encode(result);
-    return c;
+  return encoding == Encoding::Utf8 ? utf8::Decode(bytes, /*skip_bom=*/false)
+                                    : cp1251::Decode(bytes);
+}
+
+bool HasNonAscii(std::string_view bytes) {
+  for (const char b : bytes) {
+    if (static_cast<unsigned char>(b) >= 0x80) return true;
   }
-  cp1251::EncodeResult encoded = cp1251::Encode(result);
-  if (!encoded.ok()) {
-    const std::size_t at = *encoded.unencodable_at;
-    const TextPosition pos = PositionOf(result, at);
-    c.error = display_name + ", строка " + std::to_string(pos.line) + ", столбец " +
-              std::to_string(pos.column) + ": символа " + DescribeChar(result, at) +
-              " нет в кодировке Windows-1251";
-    return c;
+  return false;
+}
+
+struct PieceResult {
+  enum class Kind { Done, InvalidUtf8, Unencodable } kind = Kind::Done;
+  std::size_t byte_offset = 0;  // InvalidUtf8: the first bad byte
+  std::size_t bytes_done = 0;   // Unencodable: the input up to the end of the failing piece
+  std::size_t unit = 0;         // Unencodable: where the character stands in the whole result
+};
+
+// Converts `bytes` a piece of about `piece_bytes` at a time, so that every step works in
+// the processor's cache, and appends the encoded result to `output`. Pieces end right
+// after a character where the text may be cut, so the result is that of the whole text.
+PieceResult ConvertInPieces(std::string_view bytes, Encoding in, Encoding out,
+                            const Converter& convert, std::size_t piece_bytes,
+                            std::string& output) {
+  PieceResult r;
+  std::size_t units_before = 0;  // result code units of the pieces already done
+  std::size_t pos = 0;
+  const std::size_t n = bytes.size();
+  while (pos < n) {
+    std::size_t end = n - pos > piece_bytes ? pos + std::max<std::size_t>(piece_bytes, 1) : n;
+    while (end < n && !convert.CutAfter(static_cast<unsigned char>(bytes[end - 1]), in)) ++end;
+    const std::string_view piece = bytes.substr(pos, end - pos);
+    if (in == Encoding::Utf8) {
+      const utf8::ValidateResult v = utf8::Validate(piece);
+      if (!v.valid) {
+        r.kind = PieceResult::Kind::InvalidUtf8;
+        r.byte_offset = pos + v.error_offset;
+        return r;
+      }
+    }
+    const std::u16string result = convert(Decode(piece, in));
+    if (out == Encoding::Utf8) {
+      output += utf8::Encode(result);
+    } else {
+      const cp1251::EncodeResult encoded = cp1251::Encode(result);
+      if (!encoded.ok()) {
+        r.kind = PieceResult::Kind::Unencodable;
+        r.bytes_done = end;
+        r.unit = units_before + *encoded.unencodable_at;
+        return r;
+      }
+      output += encoded.bytes;
+    }
+    units_before += result.size();
+    pos = end;
   }
-  c.bytes = std::move(encoded.bytes);
-  return c;
+  return r;
+}
+
+// Appends the converted input to `output`; returns the message when it cannot.
+std::optional<std::string> ConvertInput(std::string_view bytes, const std::string& display_name,
+                                        EncodingChoice choice, bool locale_utf8,
+                                        const Converter& convert, std::size_t piece_bytes,
+                                        std::string& output) {
+  Encoding in = Encoding::Cp1251;
+  Encoding out = Encoding::Cp1251;
+  const std::size_t mark = output.size();
+  PieceResult r;
+  switch (choice) {
+    case EncodingChoice::Cp1251:
+      r = ConvertInPieces(bytes, in, out, convert, piece_bytes, output);
+      break;
+    case EncodingChoice::Utf8:
+      in = out = Encoding::Utf8;
+      r = ConvertInPieces(bytes, in, out, convert, piece_bytes, output);
+      break;
+    case EncodingChoice::Auto:
+      if (!HasNonAscii(bytes)) {
+        // Pure ASCII reads the same either way; the locale decides the output.
+        out = locale_utf8 ? Encoding::Utf8 : Encoding::Cp1251;
+        r = ConvertInPieces(bytes, in, out, convert, piece_bytes, output);
+        break;
+      }
+      in = out = Encoding::Utf8;
+      r = ConvertInPieces(bytes, in, out, convert, piece_bytes, output);
+      if (r.kind == PieceResult::Kind::InvalidUtf8) {
+        // Not UTF-8 after all: Windows-1251, from the start.
+        output.resize(mark);
+        in = out = Encoding::Cp1251;
+        r = ConvertInPieces(bytes, in, out, convert, piece_bytes, output);
+      }
+      break;
+  }
+  switch (r.kind) {
+    case PieceResult::Kind::Done:
+      return std::nullopt;
+    case PieceResult::Kind::InvalidUtf8:
+      return display_name + ": недопустимый UTF-8 в байте со смещением " +
+             std::to_string(r.byte_offset);
+    case PieceResult::Kind::Unencodable:
+      break;
+  }
+  // Only a failure needs the line and column: the text up to the failing piece is
+  // converted again as a whole, which gives the same characters.
+  const std::u16string result = convert(Decode(bytes.substr(0, r.bytes_done), in));
+  const TextPosition pos = PositionOf(result, r.unit);
+  return display_name + ", строка " + std::to_string(pos.line) + ", столбец " +
+         std::to_string(pos.column) + ": символа " + DescribeChar(result, r.unit) +
+         " нет в кодировке Windows-1251";
 }
 
 void Say(std::ostream& err, std::string_view line) { err << kProgram << ": " << line << '\n'; }
@@ -419,16 +505,11 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
       return 1;
     }
     const std::string display = is_stdin ? std::string(kStdinName) : Quoted(name);
-    Converted converted =
-        ConvertInput(input.bytes, display, options.encoding, env.locale_utf8, convert);
-    if (converted.error) {
-      Say(err, *converted.error);
+    if (const std::optional<std::string> error =
+            ConvertInput(input.bytes, display, options.encoding, env.locale_utf8, convert,
+                         env.piece_bytes, output)) {
+      Say(err, *error);
       return 1;
-    }
-    if (output.empty()) {
-      output = std::move(converted.bytes);
-    } else {
-      output += converted.bytes;
     }
   }
   out.write(output.data(), static_cast<std::streamsize>(output.size()));

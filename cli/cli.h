@@ -16,6 +16,8 @@ struct Environment {
   // Whether the locale asks for UTF-8; decides the output encoding of pure-ASCII input
   // under --encoding auto.
   bool locale_utf8 = true;
+  // How much input is converted at a time; any size gives the same output.
+  std::size_t piece_bytes = std::size_t{1} << 16;
 };
 
 // The whole converter: `args` are the arguments after the program name. Everything for

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <random>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -37,12 +38,12 @@ class CliRun : public ::testing::Test {
   CliRun() { WriteBytes(dir_ / "KIRLATOR.CHR", BuiltinTableFileBytes()); }
 
   Outcome Run(const std::vector<std::string>& args, const std::string& stdin_bytes = "",
-              bool locale_utf8 = true) {
+              bool locale_utf8 = true, std::size_t piece_bytes = std::size_t{1} << 16) {
     std::istringstream in(stdin_bytes);
     std::ostringstream out;
     std::ostringstream err;
     Outcome o;
-    o.code = cli::Run(args, in, out, err, Environment{dir_.path(), locale_utf8});
+    o.code = cli::Run(args, in, out, err, Environment{dir_.path(), locale_utf8, piece_bytes});
     o.out = out.str();
     o.err = err.str();
     return o;
@@ -379,6 +380,40 @@ TEST_F(CliRun, CreatesTheMissingTableFileWithTheBuiltinRows) {
   EXPECT_EQ(Run({"--to-latin"}, "").err, "") << "a second run finds the file usable";
 }
 
+// The input is converted a piece at a time; cut anywhere it may be cut, it must give
+// what the whole text gives, errors and their positions included.
+TEST_F(CliRun, PiecesGiveTheResultOfTheWholeText) {
+  const std::vector<std::string> tokens = {
+      "щ", "Щ", "с",  "ч",  "Ч",    "ё", "Ё",    "ъ",    "Ь",    "э",
+      "а", "б", "Ж",  "х",  // Cyrillic
+      "s", "S", "c",  "h",  "e",    "E", "y",    "Y",    "o",    "a",
+      "z", "Z", "'",  "ä",  // Latin
+      " ", " ", "\n", "\r", "\r\n", ",", "\xE0", "\xFF", "\xC3", "\xEF\xBB\xBF"};
+  const std::vector<std::string> tables = {"", (kData / "chained.CHR").string(),
+                                           (kData / "umlaut-a.CHR").string()};
+  const char* encodings[] = {"auto", "cp1251", "utf-8"};
+  std::mt19937 rng(20261222);
+  for (int i = 0; i < 600; ++i) {
+    std::string text;
+    const int length = static_cast<int>(rng() % 40);
+    for (int k = 0; k < length; ++k) text += tokens[rng() % tokens.size()];
+    std::vector<std::string> args = {rng() % 2 ? "--to-latin" : "--to-cyrillic",
+                                     std::string("--encoding=") + encodings[rng() % 3]};
+    if (const std::string& table = tables[rng() % tables.size()]; !table.empty()) {
+      args.push_back("--table=" + table);
+    }
+    const bool locale_utf8 = rng() % 2;
+    const std::size_t piece = 1 + rng() % 6;
+    SCOPED_TRACE(::testing::PrintToString(args) + " piece " + std::to_string(piece) + " text " +
+                 ::testing::PrintToString(text));
+    const Outcome whole = Run(args, text, locale_utf8);
+    const Outcome pieces = Run(args, text, locale_utf8, piece);
+    ASSERT_EQ(pieces.code, whole.code);
+    ASSERT_EQ(pieces.out, whole.out);
+    ASSERT_EQ(pieces.err, whole.err);
+  }
+}
+
 // Accepts nothing, as a full disk or a closed pipe would.
 class FailingBuf : public std::streambuf {
  protected:
@@ -391,7 +426,7 @@ TEST_F(CliRun, FailedStdoutIsAnError) {
   std::ostream out(&buf);
   std::istringstream in("щука");
   std::ostringstream err;
-  EXPECT_EQ(cli::Run({"--to-latin"}, in, out, err, Environment{dir_.path(), true}), 1);
+  EXPECT_EQ(cli::Run({"--to-latin"}, in, out, err, Environment{dir_.path()}), 1);
   EXPECT_EQ(err.str(), "kirlator-cli: не удаётся записать стандартный вывод\n");
 }
 
