@@ -37,6 +37,7 @@ TEST(CaseAware, IntoLatin) {
       {u"щука", u"schuka"},
       {u"ЩУка", u"SchUka"},   // not all capitals: as always
       {u"Я GPT", u"Ya GPT"},  // Latin letters are no letters of this side
+      {u"ЩИ\u0001щи\nЩИ\u0002", u"SCHI\u0001schi\nSCHI\u0002"},
       {u"", u""},
   };
   for (const Row& r : rows) {
