@@ -505,6 +505,11 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
       return 1;
     }
     const std::string display = is_stdin ? std::string(kStdinName) : Quoted(name);
+    // The result is about as long as the input: room for it at once saves copying it
+    // while it grows, and doubling keeps many inputs linear.
+    if (output.capacity() - output.size() < input.bytes.size()) {
+      output.reserve(std::max(2 * output.capacity(), output.size() + input.bytes.size()));
+    }
     if (const std::optional<std::string> error =
             ConvertInput(input.bytes, display, options.encoding, env.locale_utf8, convert,
                          env.piece_bytes, output)) {
