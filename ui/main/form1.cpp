@@ -237,7 +237,6 @@ void Form1::createToolBar() {
   Picture1 = new ProgressSurface(Toolbar1);
   Picture1->setObjectName(QStringLiteral("Picture1"));
   Picture1->setToolTip(QStringLiteral("Состояние процесса"));
-  Picture1->setFont(SansSerifFont(8.25, false));
 
   Combo1 = new QComboBox(Toolbar1);
   Combo1->setObjectName(QStringLiteral("Combo1"));
@@ -362,6 +361,12 @@ void Form1::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (shown_once_) return;
   shown_once_ = true;
+  // Start-up centred the window before it had a frame; where the frame is known by now,
+  // centre the framed window (elsewhere the first move the window system reports does).
+  if (frameGeometry().size() != size()) {
+    centred_with_frame_ = true;
+    centreOnScreen();
+  }
   // Told once, after the window is up, where the user will see it.
   QTimer::singleShot(0, this, [this] {
     const QString message = TableLoadMessage(TableReport);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/main/fonts.h"
 #include "ui/main/mouse_state.h"
 #include "ui/main/twips.h"
 
@@ -42,6 +43,8 @@ void MergePenNotDestination(QImage& image, const QRect& rect, QRgb pen) {
 
 ProgressSurface::ProgressSurface(QWidget* parent) : QWidget(parent) {
   setFixedSize(TwipsToPixels(width_twips_), TwipsToPixels(height_twips_));
+  // The face and size the window's controls have by default where the program was made.
+  setFont(SansSerifFont(8.25, false));
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
   hide();

@@ -31,6 +31,10 @@ QCursor SplitCursor() {
   // A white rim round every black pixel keeps the pointer visible on any background.
   QImage shape(kSize, kSize, QImage::Format_Mono);
   QImage mask(kSize, kSize, QImage::Format_Mono);
+  // Index 1 is black in the shape and opaque in the mask.
+  const QList<QRgb> colours = {qRgb(255, 255, 255), qRgb(0, 0, 0)};
+  shape.setColorTable(colours);
+  mask.setColorTable(colours);
   shape.fill(0);
   mask.fill(0);
   for (int y = 0; y < kSize; ++y) {

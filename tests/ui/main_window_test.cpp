@@ -1,0 +1,769 @@
+// The main window on real widgets: start-up, menus and toolbar, the conversion commands
+// with Stop and closing in their middle, the pane layout and the splitter drag.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QBitmap>
+#include <QComboBox>
+#include <QFile>
+#include <QFontInfo>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/table_file.h"
+#include "core/translit_table.h"
+#include "ui/documents/commondialog.h"
+#include "ui/main/fonts.h"
+#include "ui/main/form1.h"
+#include "ui/main/image_list.h"
+#include "ui/main/progress_surface.h"
+#include "ui/main/splitter_strip.h"
+#include "ui/main/statusbar.h"
+#include "ui/main/textbox.h"
+#include "ui/main/toolbar.h"
+
+static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace kirlator::ui {
+namespace {
+
+// The progress values a conversion draws: 0 before it starts, then one after each row.
+const std::vector<int> kProgress = {0,  3,  6,  9,  12, 15, 18, 21, 24, 27, 30, 33,
+                                    36, 39, 42, 45, 48, 52, 55, 58, 61, 64, 67, 70,
+                                    73, 76, 79, 82, 85, 88, 91, 94, 97, 100};
+
+class MainWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    table_path_ = dir_.filePath(QStringLiteral("TRANSLIT.CHR"));
+  }
+
+  Form1& Make() {
+    StartupOptions options;
+    options.table_path = table_path_.toStdU16String();
+    options.exe_base_name = QStringLiteral("translit");
+    form_ = std::make_unique<Form1>(options);
+    // A file dialog opened by a command is cancelled at once.
+    form_->CommonDialog1->SetAnswerHandler([](const FileDialogRequest&) { return FileDialogAnswer(); });
+    return *form_;
+  }
+
+  Form1& MakeShown() {
+    Make().show();
+    QCoreApplication::processEvents();
+    return *form_;
+  }
+
+  QAction* Action(const char* name) {
+    auto* action = form_->findChild<QAction*>(QLatin1String(name));
+    if (!action) ADD_FAILURE() << "the window has no menu entry " << name;
+    return action;
+  }
+
+  QString Panel1() const { return form_->StatusBar1->PanelText(1); }
+
+  // Runs `step` at every progress draw, with the value drawn. Drawing happens just
+  // before the yield, so work queued from `step` runs inside that yield.
+  void OnDraw(std::function<void(int)> step) {
+    QObject::connect(form_->Picture1, &ProgressSurface::Drawn, form_.get(),
+                     [step](std::int16_t n) { step(n); });
+  }
+
+  // Queues `work` for the next yield of the running conversion.
+  void InNextYield(std::function<void()> work) {
+    QMetaObject::invokeMethod(form_.get(), std::move(work), Qt::QueuedConnection);
+  }
+
+  QTemporaryDir dir_;
+  QString table_path_;
+  std::unique_ptr<Form1> form_;
+};
+
+// Runs the application's event loop until the program ends (or a watchdog gives up),
+// with `scenario` started from inside it. Returns the loop's exit code.
+int RunProgram(std::function<void()> scenario) {
+  QTimer::singleShot(0, std::move(scenario));
+  QTimer watchdog;
+  watchdog.setSingleShot(true);
+  QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+  watchdog.start(10000);
+  return QApplication::exec();
+}
+
+TEST_F(MainWindow, StartUpState) {
+  Form1& form = MakeShown();
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("Кирлатор"));
+  EXPECT_EQ(form.Client->size(), QSize(528, 393)) << "client area of 7920 x 5895 twips";
+  const QRect screen = form.screen()->geometry();
+  EXPECT_LE(std::abs(form.frameGeometry().center().x() - screen.center().x()), 1);
+  EXPECT_LE(std::abs(form.frameGeometry().center().y() - screen.center().y()), 1);
+  EXPECT_TRUE(form.MnuKodForvard->isChecked());
+  EXPECT_TRUE(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_TRUE(form.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_EQ(form.Combo1->currentIndex(), 4);
+  EXPECT_EQ(form.Combo1->currentText(), QStringLiteral("12"));
+  EXPECT_EQ(form.Text1->FontSize(), 12);
+  EXPECT_EQ(form.NumFile, 1);
+  EXPECT_EQ(form.ConvRunning, 0);
+  EXPECT_EQ(form.SplitDrag, 0);
+  EXPECT_FALSE(form.Picture1->isVisible());
+  EXPECT_EQ(form.MousePointer(), 0);
+  // There was no table file: the built-in rows were written and are used, sorted.
+  EXPECT_EQ(form.TableReport.outcome, TableLoadReport::Outcome::Created);
+  EXPECT_TRUE(QFile::exists(table_path_));
+  EXPECT_EQ(form.Table, BuiltinTable());
+  EXPECT_EQ(Panel1(), QStringLiteral("Готов к работе"));
+  EXPECT_FALSE(form.windowIcon().pixmap(32, 32).isNull());
+  EXPECT_FALSE(form.windowIcon().pixmap(16, 16).isNull());
+}
+
+TEST_F(MainWindow, PanesUseAMonospaceStandInForCourierNewCyr) {
+  Form1& form = Make();
+  const QFontInfo info(form.Text1->font());
+  EXPECT_TRUE(info.fixedPitch()) << info.family().toStdString();
+  EXPECT_TRUE(info.family() == QStringLiteral("Liberation Mono") ||
+              info.family() == QStringLiteral("DejaVu Sans Mono") ||
+              info.family() == QStringLiteral("Courier New"))
+      << info.family().toStdString();
+}
+
+TEST_F(MainWindow, TableFromTheFileIsUsed) {
+  std::string bytes = BuiltinTableFileBytes();
+  const std::string zh = "\xE6 zh\r\n";  // the line of ж
+  const auto at = bytes.find(zh);
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at, zh.size(), "\xE6 jj\r\n");
+  QFile file(table_path_);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+  file.close();
+
+  Form1& form = Make();
+  EXPECT_EQ(form.TableReport.outcome, TableLoadReport::Outcome::UsedFile);
+  form.Text1->SetText(QStringLiteral("жук"));
+  form.MnuKodCyrLat->trigger();
+  EXPECT_EQ(form.Text2->Text(), QStringLiteral("jjuk"));
+}
+
+TEST_F(MainWindow, TableTroubleIsToldInPanelOneOnceShown) {
+  {  // four good lines and then nothing: the file is kept and rewritten
+    const std::string bytes = BuiltinTableFileBytes();
+    std::size_t end = 0;
+    for (int line = 0; line < 4; ++line) end = bytes.find("\r\n", end) + 2;
+    QFile file(table_path_);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes.data(), static_cast<qint64>(end));
+  }
+  Form1& form = Make();
+  EXPECT_EQ(Panel1(), QStringLiteral("Готов к работе")) << "told before the window is shown";
+  form.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Panel1(), QStringLiteral("Таблица ") + table_path_ +
+                          QStringLiteral(" была испорчена (строка 5) и заменена стандартной; "
+                                         "прежний файл сохранён как TRANSLIT.CHR.bak"));
+  EXPECT_EQ(form.Table, BuiltinTable());
+  form_.reset();
+
+  table_path_ = dir_.filePath(QStringLiteral("missing/TRANSLIT.CHR"));
+  MakeShown();
+  EXPECT_EQ(Panel1(), QStringLiteral("Таблицу ") + table_path_ +
+                          QStringLiteral(" записать нельзя (нет такой папки); взята "
+                                         "стандартная таблица"));
+  EXPECT_EQ(form_->Table, BuiltinTable());
+}
+
+TEST_F(MainWindow, MenuBarAsTheTable) {
+  Form1& form = Make();
+  struct Entry {
+    const char* name;
+    const char16_t* caption;  // nullptr for a separator
+    bool visible;
+    const char* shortcut;
+  };
+  struct Menu {
+    const char* name;
+    const char16_t* caption;
+    std::vector<Entry> entries;
+  };
+  const std::vector<Menu> menus = {
+      {"MnuFile",
+       u"&Файл",
+       {{"MnuFileOpen", u"&Открыть...", true, ""},
+        {"MnuFileSave", u"&Сохранить", false, ""},
+        {"MnuFileSaveAs", u"Сохранить &как...", true, ""},
+        {"MnuFile1", nullptr, false, ""},
+        {"MnuFilePrint", u"&Печать...", false, ""},
+        {"Mnu110", nullptr, true, ""},
+        {"MnuFileExit", u"В&ыход", true, ""}}},
+      {"MnuKod",
+       u"&Кодировка",
+       {{"MnuKodCyrLat", u"&Латиница", true, ""},
+        {"MnuKodLatCyr", u"Ки&риллица", true, ""},
+        {"MnuKod0", nullptr, true, ""},
+        {"MnuKodStop", u"О&становить", true, ""},
+        {"MnuKod1", nullptr, true, ""},
+        {"MnuKodForvard", u"Поверх остальных окон", true, ""},
+        {"MnuKodParam", u"&Параметры...", false, ""}}},
+      {"MnuEdit",
+       u"&Правка",
+       {{"MnuEditCut", u"&Вырезать", true, "Ctrl+X"},
+        {"MnuEditCopy", u"&Копировать", true, "Ctrl+C"},
+        {"MnuEditPaste", u"Вст&авить", true, "Ctrl+V"},
+        {"MnuEdit1", nullptr, true, ""},
+        {"MnuEditSelectAll", u"В&ыделить все", true, "Ctrl+A"},
+        {"MnuEdit2", nullptr, true, ""},
+        {"MnuEditClearAll", u"О&чистить окна", true, ""},
+        {"MnuEditPerWord", u"Перенос по словам", false, ""}}},
+      {"MnuHelp", u"?", {{"MnuHelpAbout", u"О Программе...", true, ""}}},
+  };
+
+  const QList<QAction*> bar = form.menuBar()->actions();
+  ASSERT_EQ(bar.size(), static_cast<qsizetype>(menus.size()));
+  for (std::size_t m = 0; m < menus.size(); ++m) {
+    SCOPED_TRACE(menus[m].name);
+    QMenu* menu = bar[static_cast<qsizetype>(m)]->menu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->objectName(), QLatin1String(menus[m].name));
+    EXPECT_EQ(menu->title(), QString::fromUtf16(menus[m].caption));
+    const QList<QAction*> actions = menu->actions();
+    ASSERT_EQ(actions.size(), static_cast<qsizetype>(menus[m].entries.size()));
+    for (std::size_t i = 0; i < menus[m].entries.size(); ++i) {
+      const Entry& e = menus[m].entries[i];
+      const QAction* a = actions[static_cast<qsizetype>(i)];
+      SCOPED_TRACE(e.name);
+      EXPECT_EQ(a->objectName(), QLatin1String(e.name));
+      EXPECT_EQ(a->isSeparator(), e.caption == nullptr);
+      if (e.caption) {
+        EXPECT_EQ(a->text(), QString::fromUtf16(e.caption));
+      }
+      EXPECT_EQ(a->isVisible(), e.visible);
+      if (e.visible) {
+        EXPECT_TRUE(a->isEnabled());
+      }
+      EXPECT_EQ(a->shortcut().toString(QKeySequence::PortableText), QLatin1String(e.shortcut));
+      EXPECT_EQ(a->isChecked(), a == form.MnuKodForvard);
+    }
+  }
+}
+
+TEST_F(MainWindow, ToolbarEntriesPicturesAndTooltips) {
+  Form1& form = Make();
+  const std::vector<const char16_t*> tooltips = {
+      u"Очистить окна",         u"Открыть исходный текст", u"Сохранить перекодированный текст",
+      nullptr,                  u"Кодировать в латиницу",  u"Кодировать в кириллицу",
+      u"Остановить кодирование", nullptr,                  u"Вырезать",
+      u"Копировать",            u"Вставить",               nullptr,
+      u"Выход"};
+  ASSERT_EQ(form.Toolbar1->Count(), 13);
+  EXPECT_EQ(form.Toolbar1->Button(0), nullptr);
+  EXPECT_EQ(form.Toolbar1->Button(14), nullptr);
+  int picture = 0;
+  for (int index = 1; index <= 13; ++index) {
+    SCOPED_TRACE(index);
+    const ToolbarButton* b = form.Toolbar1->Button(index);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->Index(), index);
+    const char16_t* tip = tooltips[static_cast<std::size_t>(index - 1)];
+    EXPECT_EQ(b->IsSeparator(), tip == nullptr);
+    EXPECT_EQ(b->toolTip(), tip ? QString::fromUtf16(tip) : QString());
+    EXPECT_EQ(b->focusPolicy(), Qt::NoFocus) << "a button must leave the focus in the pane";
+    if (tip) {
+      ++picture;
+      const QImage shown = b->icon().pixmap(16, 16).toImage();
+      EXPECT_EQ(shown, ImageListPicture(picture).toImage()) << "picture " << picture;
+    } else {
+      EXPECT_TRUE(b->icon().isNull());
+    }
+  }
+  for (int n = 1; n <= 10; ++n) {
+    const QPixmap p = ImageListPicture(n);
+    EXPECT_EQ(p.size(), QSize(16, 16)) << n;
+    EXPECT_TRUE(p.hasAlpha()) << "picture " << n << " has no transparent background";
+  }
+  EXPECT_TRUE(ImageListPicture(11).isNull());
+  // Picture1 and Combo1 sit inside the toolbar.
+  EXPECT_EQ(form.Picture1->parentWidget(), form.Toolbar1);
+  EXPECT_EQ(form.Combo1->parentWidget(), form.Toolbar1);
+  EXPECT_EQ(form.Picture1->toolTip(), QStringLiteral("Состояние процесса"));
+}
+
+TEST_F(MainWindow, ButtonsRunTheirMenuEntrysCommand) {
+  Form1& form = MakeShown();
+  const std::vector<std::pair<int, const char*>> rows = {
+      {1, "MnuEditClearAll"}, {2, "MnuFileOpen"}, {3, "MnuFileSaveAs"}, {4, nullptr},
+      {5, "MnuKodCyrLat"},    {6, "MnuKodLatCyr"}, {7, "MnuKodStop"},    {8, nullptr},
+      {9, "MnuEditCut"},      {10, "MnuEditCopy"}, {11, "MnuEditPaste"}, {12, nullptr},
+      {0, nullptr},           {14, nullptr},       {-1, nullptr},        {13, "MnuFileExit"}};
+  QString triggered;
+  for (QAction* a : form.findChildren<QAction*>()) {
+    if (!a->objectName().startsWith(QLatin1String("Mnu"))) continue;
+    QObject::connect(a, &QAction::triggered, &form, [&triggered, a] {
+      triggered += a->objectName();
+    });
+  }
+  for (const auto& [index, name] : rows) {
+    SCOPED_TRACE(index);
+    triggered.clear();
+    form.ButtonClick(index);
+    EXPECT_EQ(triggered, name ? QLatin1String(name) : QString());
+  }
+}
+
+TEST_F(MainWindow, SeparatorClicksDoNothing) {
+  Form1& form = MakeShown();
+  form.Text1->SetText(QStringLiteral("привет"));
+  form.Text2->SetText(QStringLiteral("прежний"));
+  form.StatusBar1->SetPanelText(1, QStringLiteral("-"));
+  int draws = 0;
+  OnDraw([&](int) { ++draws; });
+  for (int separator : {4, 8, 12}) form.Toolbar1->Click(separator);
+  EXPECT_EQ(form.Text1->Text(), QStringLiteral("привет"));
+  EXPECT_EQ(form.Text2->Text(), QStringLiteral("прежний"));
+  EXPECT_EQ(draws, 0);
+  EXPECT_EQ(form.MousePointer(), 0);
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(Panel1(), QStringLiteral("-"));
+}
+
+TEST_F(MainWindow, ConversionsThroughMenuAndToolbar) {
+  Form1& form = MakeShown();
+  struct Row {
+    const char* how;
+    std::function<void()> run;
+    const char16_t* source;
+    const char16_t* result;
+  };
+  const std::vector<Row> rows = {
+      {"menu, into Latin", [&] { form.MnuKodCyrLat->trigger(); }, u"Привет, мир! жук", u"Privet, mir! zhuk"},
+      {"button 5", [&] { form.Toolbar1->Click(5); }, u"Привет, мир! жук", u"Privet, mir! zhuk"},
+      {"menu, into Cyrillic", [&] { form.MnuKodLatCyr->trigger(); }, u"Privet, mir! zhuk", u"Привет, мир! жук"},
+      {"button 6", [&] { form.Toolbar1->Click(6); }, u"Privet, mir! zhuk", u"Привет, мир! жук"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.how);
+    form.Text1->SetText(QString::fromUtf16(row.source));
+    form.Text2->SetText(QStringLiteral("прежний результат"));
+    row.run();
+    EXPECT_EQ(form.Text2->Text(), QString::fromUtf16(row.result));
+    EXPECT_EQ(form.Text1->Text(), QString::fromUtf16(row.source));
+    EXPECT_EQ(form.ConvRunning, 0);
+    EXPECT_FALSE(form.Picture1->isVisible());
+    EXPECT_EQ(form.MousePointer(), 0);
+    EXPECT_EQ(form.cursor().shape(), Qt::ArrowCursor);
+  }
+}
+
+TEST_F(MainWindow, WhileAConversionRuns) {
+  Form1& form = MakeShown();
+  form.Text1->SetText(QStringLiteral("щука"));
+  form.Text2->SetText(QStringLiteral("прежний"));
+  struct Seen {
+    int n;
+    bool visible;
+    std::int16_t running;
+    int pointer;
+    Qt::CursorShape cursor;
+    QString result;
+  };
+  std::vector<Seen> seen;
+  OnDraw([&](int n) {
+    seen.push_back({n, form.Picture1->isVisible(), form.ConvRunning, form.MousePointer(),
+                    form.cursor().shape(), form.Text2->Text()});
+  });
+  form.MnuKodCyrLat->trigger();
+
+  ASSERT_EQ(seen.size(), kProgress.size());
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(seen[i].n, kProgress[i]);
+    EXPECT_EQ(seen[i].pointer, 13);
+    EXPECT_EQ(seen[i].cursor, Qt::BusyCursor);
+    if (i == 0) {  // drawn on the still hidden surface, before the flag is set
+      EXPECT_FALSE(seen[i].visible);
+      EXPECT_EQ(seen[i].running, 0);
+      EXPECT_EQ(seen[i].result, QStringLiteral("прежний"));
+    } else {
+      EXPECT_TRUE(seen[i].visible);
+      EXPECT_EQ(seen[i].running, -1);
+      EXPECT_EQ(seen[i].result, QString());
+    }
+  }
+  EXPECT_EQ(form.Text2->Text(), QStringLiteral("schuka"));
+  EXPECT_FALSE(form.Picture1->isVisible());
+  EXPECT_EQ(form.MousePointer(), 0);
+  // The hidden surface keeps the last image drawn, the one of 100 %.
+  ProgressSurface reference;
+  reference.Draw(100);
+  EXPECT_EQ(form.Picture1->Image(), reference.Image());
+}
+
+TEST_F(MainWindow, EmptySourceChangesNothing) {
+  Form1& form = MakeShown();
+  form.Text2->SetText(QStringLiteral("прежний"));
+  int draws = 0;
+  OnDraw([&](int) { ++draws; });
+  for (QAction* command : {form.MnuKodCyrLat, form.MnuKodLatCyr}) {
+    command->trigger();
+    EXPECT_EQ(form.Text2->Text(), QStringLiteral("прежний"));
+    EXPECT_EQ(form.MousePointer(), 0);
+    EXPECT_FALSE(form.testAttribute(Qt::WA_SetCursor)) << "the pointer was touched";
+    EXPECT_EQ(draws, 0);
+    EXPECT_EQ(form.ConvRunning, 0);
+  }
+}
+
+TEST_F(MainWindow, StopDuringAConversion) {
+  struct Row {
+    const char* when;
+    int at;
+    const char16_t* result;
+  };
+  const Row rows[] = {
+      {"in the yield before the flag is set: no effect", 0, u"privet"},
+      {"between rows: the result is dropped", 52, u""},
+      {"in the draw after the last row: still dropped", 100, u""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.when);
+    Form1& form = MakeShown();
+    form.Text1->SetText(QStringLiteral("привет"));
+    form.Text2->SetText(QStringLiteral("прежний"));
+    std::vector<int> drawn;
+    OnDraw([&](int n) {
+      drawn.push_back(n);
+      if (n == row.at) InNextYield([&] { form.MnuKodStop->trigger(); });
+    });
+    form.MnuKodCyrLat->trigger();
+    EXPECT_EQ(form.Text2->Text(), QString::fromUtf16(row.result));
+    EXPECT_EQ(form.ConvRunning, 0);
+    EXPECT_FALSE(form.Picture1->isVisible());
+    EXPECT_EQ(form.MousePointer(), 0);
+    if (row.at == 52) {
+      EXPECT_EQ(drawn.back(), 52) << "the pass goes on after a Stop";
+    }
+  }
+}
+
+TEST_F(MainWindow, StopWhileIdleChangesNothing) {
+  Form1& form = MakeShown();
+  form.Text1->SetText(QStringLiteral("привет"));
+  form.Text2->SetText(QStringLiteral("прежний"));
+  form.StatusBar1->SetPanelText(1, QStringLiteral("-"));
+  form.MnuKodStop->trigger();
+  form.Toolbar1->Click(7);
+  EXPECT_EQ(form.ConvRunning, 0);
+  EXPECT_EQ(form.Text2->Text(), QStringLiteral("прежний"));
+  EXPECT_FALSE(form.Picture1->isVisible());
+  EXPECT_EQ(form.MousePointer(), 0);
+  EXPECT_EQ(Panel1(), QStringLiteral("-"));
+}
+
+TEST_F(MainWindow, SecondConversionInsideTheFirst) {
+  struct Row {
+    const char* when;
+    int at;
+    const char16_t* result;
+  };
+  const Row rows[] = {
+      {"between rows of the first: the second's result stays", 52, u"мир"},
+      {"in the first's yield before its flag: the first delivers", 0, u"privet"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.when);
+    Form1& form = MakeShown();
+    form.Text1->SetText(QStringLiteral("привет"));
+    bool started = false;
+    OnDraw([&](int n) {
+      if (n != row.at || started) return;
+      started = true;
+      InNextYield([&] {
+        // The second works on what the source pane holds at this moment.
+        form.Text1->SetText(QStringLiteral("mir"));
+        form.Toolbar1->Click(6);
+        EXPECT_EQ(form.Text2->Text(), QStringLiteral("мир"));
+        EXPECT_EQ(form.ConvRunning, 0);
+        EXPECT_FALSE(form.Picture1->isVisible());
+        form.Text1->SetText(QStringLiteral("привет"));
+      });
+    });
+    form.MnuKodCyrLat->trigger();
+    EXPECT_TRUE(started);
+    EXPECT_EQ(form.Text2->Text(), QString::fromUtf16(row.result));
+    EXPECT_EQ(form.ConvRunning, 0);
+    EXPECT_FALSE(form.Picture1->isVisible());
+    EXPECT_EQ(form.MousePointer(), 0);
+  }
+}
+
+TEST_F(MainWindow, CloseDuringAConversionIsRefusedOnceThenEndsTheProgram) {
+  Form1& form = MakeShown();
+  form.Text1->SetText(QStringLiteral("привет"));
+  form.Text2->SetText(QStringLiteral("прежний"));
+  bool refused = false;
+  const int code = RunProgram([&] {
+    OnDraw([&](int n) {
+      if (n == 52) InNextYield([&] { refused = !form.close(); });
+    });
+    form.MnuKodCyrLat->trigger();
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_FALSE(form.IsUnloaded());
+    EXPECT_EQ(Panel1(), QStringLiteral("Выйти из программы"));
+    EXPECT_EQ(form.Text2->Text(), QString());
+    EXPECT_EQ(form.ConvRunning, 0);
+    EXPECT_FALSE(form.Picture1->isVisible());
+    form.MnuFileExit->trigger();  // nothing runs now: the program ends
+  });
+  EXPECT_EQ(code, 0) << "the program did not end";
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_TRUE(form.IsUnloaded());
+}
+
+TEST_F(MainWindow, CloseBeforeTheFlagIsSetEndsTheProgramAndTheCommandTouchesNothing) {
+  Form1& form = MakeShown();
+  form.Text1->SetText(QStringLiteral("привет"));
+  form.Text2->SetText(QStringLiteral("прежний"));
+  std::vector<int> drawn;
+  bool closed = false;
+  const int code = RunProgram([&] {
+    OnDraw([&](int n) {
+      drawn.push_back(n);
+      if (n == 0) InNextYield([&] { closed = form.close(); });
+    });
+    form.MnuKodCyrLat->trigger();
+  });
+  EXPECT_EQ(code, 0) << "the program did not end";
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(drawn, std::vector<int>{0});
+  EXPECT_TRUE(form.Picture1->isHidden());
+  EXPECT_EQ(form.Text2->Text(), QStringLiteral("прежний"));
+  EXPECT_EQ(form.ConvRunning, 0);
+}
+
+TEST_F(MainWindow, EveryWayOfClosingWhileIdleEndsTheProgram) {
+  const std::vector<std::pair<const char*, std::function<void(Form1&)>>> ways = {
+      {"close box", [](Form1& f) { f.windowHandle()->close(); }},
+      {"В&ыход", [](Form1& f) { f.MnuFileExit->trigger(); }},
+      {"button 13", [](Form1& f) { f.Toolbar1->Click(13); }},
+  };
+  for (const auto& [way, close] : ways) {
+    SCOPED_TRACE(way);
+    Form1& form = MakeShown();
+    const int code = RunProgram([&] { close(form); });
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(Panel1(), QStringLiteral("Выйти из программы"));
+  }
+}
+
+// A window that records the order in which windows are closed.
+class Recorder : public QWidget {
+ public:
+  Recorder(QString name, QStringList& log) : name_(std::move(name)), log_(log) {}
+
+ protected:
+  void closeEvent(QCloseEvent* e) override {
+    log_.append(name_);
+    QWidget::closeEvent(e);
+  }
+
+ private:
+  QString name_;
+  QStringList& log_;
+};
+
+TEST_F(MainWindow, ClosingUnloadsTheOtherWindowsLastOpenedFirst) {
+  Form1& form = MakeShown();
+  QStringList log;
+  Recorder first(QStringLiteral("first"), log);
+  Recorder second(QStringLiteral("second"), log);
+  first.show();
+  second.show();
+  form.close();
+  EXPECT_EQ(log, (QStringList{QStringLiteral("second"), QStringLiteral("first")}));
+  EXPECT_FALSE(first.isVisible());
+  EXPECT_FALSE(second.isVisible());
+  EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(MainWindow, ProgramSetTextIsExactAndNeverCut) {
+  Form1& form = MakeShown();
+  form.Text1->SetText(QStringLiteral("жа\r\nбв\nгд\rе"));
+  form.MnuKodCyrLat->trigger();
+  EXPECT_EQ(form.Text2->Text(), QStringLiteral("zha\r\nbv\ngd\re"));
+  form.Text1->SetText(QStringLiteral("zha\r\nbv\ngd\re"));
+  form.MnuKodLatCyr->trigger();
+  EXPECT_EQ(form.Text2->Text(), QStringLiteral("жа\r\nбв\nгд\rе"));
+
+  // 65,500 characters in the source; into Latin they become longer and stay whole.
+  QString source;
+  for (int line = 0; line < 16375; ++line) source += QStringLiteral("щщ\r\n");
+  ASSERT_EQ(source.size(), 65500);
+  form.Text1->SetText(source);
+  form.MnuKodCyrLat->trigger();
+  EXPECT_EQ(form.Text2->Length(), 16375 * 8);
+  EXPECT_TRUE(form.Text2->Text().startsWith(QStringLiteral("schsch\r\nschsch\r\n")));
+  EXPECT_TRUE(form.Text2->Text().endsWith(QStringLiteral("schsch\r\n")));
+
+  // Typing into the full source pane is refused.
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+  QApplication::sendEvent(form.Text1, &press);
+  EXPECT_EQ(form.Text1->Length(), 65500);
+  EXPECT_EQ(form.Text1->Text(), source);
+}
+
+TEST_F(MainWindow, AlwaysOnTopSwitchesWithoutRecreatingTheWindow) {
+  Form1& form = MakeShown();
+  const QWindow* handle = form.windowHandle();
+  const QRect where = form.geometry();
+  for (bool expected : {false, true, false}) {
+    form.MnuKodForvard->trigger();
+    EXPECT_EQ(form.MnuKodForvard->isChecked(), expected);
+    EXPECT_EQ(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint), expected);
+    EXPECT_EQ(form.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint), expected);
+    EXPECT_EQ(form.windowHandle(), handle);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.geometry(), where);
+  }
+  form.MnuKodForvard_Click();  // the command itself, as the entry's click runs it
+  EXPECT_TRUE(form.MnuKodForvard->isChecked());
+  EXPECT_TRUE(form.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+TEST_F(MainWindow, PointerShapes) {
+  Form1& form = Make();
+  form.SetMousePointer(13);
+  EXPECT_EQ(form.cursor().shape(), Qt::BusyCursor);
+  form.SetMousePointer(11);
+  EXPECT_EQ(form.cursor().shape(), Qt::WaitCursor);
+  EXPECT_EQ(form.MousePointer(), 11);
+  form.SetMousePointer(0);
+  EXPECT_EQ(form.cursor().shape(), Qt::ArrowCursor);
+  EXPECT_EQ(form.MousePointer(), 0);
+}
+
+TEST_F(MainWindow, FirstShowingLaysThePanesOut) {
+  Form1& form = MakeShown();
+  EXPECT_EQ(form.Layout.Text1, (TwipsRect{50, 420, 7820, 2477.5}));
+  EXPECT_EQ(form.Layout.Image1, (TwipsRect{50, 2897.5, 7820, 50}));
+  EXPECT_EQ(form.Layout.Text2, (TwipsRect{50, 2947.5, 7820, 2632.5}));
+  EXPECT_EQ(form.Toolbar1->geometry(), QRect(0, 0, 528, 28));
+  EXPECT_EQ(form.StatusBar1->geometry(), QRect(0, 372, 528, 21));
+  EXPECT_EQ(form.Text1->geometry(), QRect(3, 28, 522, 165));
+  EXPECT_EQ(form.Image1->geometry(), QRect(3, 193, 522, 4));
+  EXPECT_EQ(form.Text2->geometry(), QRect(3, 197, 522, 175));
+  EXPECT_EQ(form.Combo1->geometry(), QRect(480, 2, 45, 21));
+  EXPECT_EQ(form.Picture1->geometry(), QRect(347, 3, 129, 19));
+}
+
+TEST_F(MainWindow, ResizingKeepsTheLayoutAndTheLeastSize) {
+  Form1& form = MakeShown();
+  form.resize(form.width() + 100, form.height() + 131);  // client 628 x 524 pixels
+  ASSERT_EQ(form.Client->size(), QSize(628, 524));
+  EXPECT_DOUBLE_EQ(form.Layout.Image1.top, 7860 * 2897.5 / 5895);
+  EXPECT_DOUBLE_EQ(form.Layout.Text2.top + form.Layout.Text2.height, 7860 - 315);
+  EXPECT_DOUBLE_EQ(form.Layout.Combo1.left, 9420 - 725);
+  EXPECT_EQ(form.StatusBar1->geometry(), QRect(0, 503, 628, 21));
+
+  // Even where the window system lets the window get smaller than its least size, the
+  // rule makes it big enough again: the height first, then the width.
+  form.setMinimumSize(0, 0);
+  form.resize(200, 120);
+  QCoreApplication::processEvents();
+  EXPECT_GE(form.frameGeometry().width() * 15, 7000);
+  EXPECT_GE(form.frameGeometry().height() * 15, 4000);
+  EXPECT_LT(form.frameGeometry().width() * 15, 7000 + 15);
+  EXPECT_LT(form.frameGeometry().height() * 15, 4000 + 15);
+  EXPECT_GE(form.Layout.Text2.height, 1000);
+  // And it asks the window system not to let it be made smaller in the first place.
+  form.resize(100, 100);
+  EXPECT_GE(form.frameGeometry().width() * 15, 7000);
+  EXPECT_GE(form.frameGeometry().height() * 15, 4000);
+}
+
+TEST_F(MainWindow, MinimisedWindowIsNotLaidOut) {
+  Form1& form = MakeShown();
+  form.setWindowState(Qt::WindowMinimized);
+  form.Layout.Image1.top = 1234;
+  form.Form_Resize();
+  EXPECT_DOUBLE_EQ(form.Layout.Image1.top, 1234);
+  form.setWindowState(Qt::WindowNoState);
+  form.Form_Resize();
+  EXPECT_NE(form.Layout.Image1.top, 1234);
+  EXPECT_DOUBLE_EQ(form.Layout.Text1.top + form.Layout.Text1.height, form.Layout.Image1.top);
+}
+
+// Sends a pointer event to the strip at a point in its own pixels.
+void Mouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button,
+           Qt::MouseButtons buttons) {
+  QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
+  QApplication::sendEvent(w, &e);
+}
+
+TEST_F(MainWindow, DraggingTheStrip) {
+  Form1& form = MakeShown();
+  SplitterStrip* strip = form.Image1;
+  // Pressed 1 pixel into the strip, which starts at 2897.5 twips (193 pixels).
+  Mouse(strip, QEvent::MouseButtonPress, {10, 1}, Qt::LeftButton, Qt::LeftButton);
+  EXPECT_EQ(form.SplitDrag, -1);
+  EXPECT_EQ(form.SplitY0, 12);  // 194 * 15 - 2897.5 = 12.5, to the even neighbour
+  Mouse(strip, QEvent::MouseMove, {10, 21}, Qt::NoButton, Qt::LeftButton);
+  EXPECT_DOUBLE_EQ(form.Layout.Image1.top, 3198);
+  EXPECT_EQ(strip->y(), 213);
+  EXPECT_EQ(form.Text1->height(), 213 - 28);
+  EXPECT_EQ(form.Text2->y(), 217);
+  Mouse(strip, QEvent::MouseButtonRelease, {10, 21}, Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(form.SplitDrag, 0);
+
+  // The right button moves nothing; releasing it clears the drag.
+  Mouse(strip, QEvent::MouseButtonPress, {10, 1}, Qt::RightButton, Qt::RightButton);
+  EXPECT_EQ(form.SplitDrag, -1);
+  Mouse(strip, QEvent::MouseMove, {10, 40}, Qt::NoButton, Qt::RightButton);
+  EXPECT_DOUBLE_EQ(form.Layout.Image1.top, 3198);
+  Mouse(strip, QEvent::MouseButtonRelease, {10, 40}, Qt::RightButton, Qt::NoButton);
+  EXPECT_EQ(form.SplitDrag, 0);
+
+  // Up past the source pane's least height: held at 1000 and the drag is over.
+  Mouse(strip, QEvent::MouseButtonPress, {10, 1}, Qt::LeftButton, Qt::LeftButton);
+  Mouse(strip, QEvent::MouseMove, {10, -150}, Qt::NoButton, Qt::LeftButton);
+  EXPECT_DOUBLE_EQ(form.Layout.Text1.height, 1000);
+  EXPECT_EQ(form.SplitDrag, 0);
+  Mouse(strip, QEvent::MouseMove, {10, 30}, Qt::NoButton, Qt::LeftButton);
+  EXPECT_DOUBLE_EQ(form.Layout.Text1.height, 1000);
+  Mouse(strip, QEvent::MouseButtonRelease, {10, 30}, Qt::LeftButton, Qt::NoButton);
+}
+
+TEST_F(MainWindow, StripHasItsOwnPointer) {
+  Form1& form = Make();
+  const QCursor c = form.Image1->cursor();
+  EXPECT_EQ(c.shape(), Qt::BitmapCursor);
+  EXPECT_EQ(c.hotSpot(), QPoint(15, 15));
+  const QImage shape = c.bitmap().toImage();
+  const QImage mask = c.mask().toImage();
+  ASSERT_EQ(shape.size(), QSize(32, 32));
+  ASSERT_EQ(mask.size(), QSize(32, 32));
+  const auto black = [&](int x, int y) { return qGray(shape.pixel(x, y)) < 128; };
+  const auto opaque = [&](int x, int y) { return qGray(mask.pixel(x, y)) < 128; };
+  // The double bar above and below the hot spot, with a white line between its bars.
+  EXPECT_TRUE(black(15, 14) && black(15, 16) && black(6, 13) && black(25, 17));
+  EXPECT_TRUE(!black(15, 15) && opaque(15, 15));
+  // The arrow tips, and see-through corners.
+  EXPECT_TRUE(black(15, 3) && black(15, 27));
+  EXPECT_FALSE(opaque(0, 0) || opaque(31, 31) || opaque(0, 31) || opaque(31, 0));
+}
+
+}  // namespace
+}  // namespace kirlator::ui
