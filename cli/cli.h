@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -11,8 +12,9 @@ namespace kirlator::cli {
 
 // What the converter takes from the process it runs in, so that tests can supply it.
 struct Environment {
-  // The folder of the running executable: the default table file lies there.
-  std::filesystem::path exe_dir;
+  // Where the table file is when no --table names one; asked only then, since finding
+  // it may create the user's configuration folder.
+  std::function<std::filesystem::path()> default_table;
   // Whether the locale asks for UTF-8; decides the output encoding of pure-ASCII input
   // under --encoding auto.
   bool locale_utf8 = true;

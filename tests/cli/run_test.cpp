@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <streambuf>
@@ -43,10 +44,15 @@ class CliRun : public ::testing::Test {
     std::ostringstream out;
     std::ostringstream err;
     Outcome o;
-    o.code = cli::Run(args, in, out, err, Environment{dir_.path(), locale_utf8, piece_bytes});
+    o.code =
+        cli::Run(args, in, out, err, Environment{BesideTheProgram(), locale_utf8, piece_bytes});
     o.out = out.str();
     o.err = err.str();
     return o;
+  }
+
+  std::function<fs::path()> BesideTheProgram() const {
+    return [dir = dir_.path()] { return dir / "KIRLATOR.CHR"; };
   }
 
   std::string File(std::string_view name, std::string_view bytes) {
@@ -108,9 +114,10 @@ TEST_F(CliRun, HelpAndVersionGoToStdout) {
       "\n"
       "  --to-latin            из кириллицы в латиницу\n"
       "  --to-cyrillic         из латиницы в кириллицу\n"
-      "  --table ПУТЬ          файл таблицы; по умолчанию KIRLATOR.CHR в папке программы\n"
-      "                        (создаётся, если его нет; негодный сохраняется с окончанием\n"
-      "                        .bak и записывается заново)\n"
+      "  --table ПУТЬ          файл таблицы; по умолчанию KIRLATOR.CHR в папке программы,\n"
+      "                        а если его там нет и в эту папку нельзя писать,\n"
+      "                        в ~/.config/kirlator (создаётся, если его нет; негодный\n"
+      "                        сохраняется с окончанием .bak и записывается заново)\n"
       "  --encoding КОДИРОВКА  auto (по умолчанию): текст в правильном UTF-8 читается\n"
       "                        как UTF-8, любой другой как Windows-1251, и результат\n"
       "                        выводится в той же кодировке; текст только из ASCII\n"
@@ -414,6 +421,35 @@ TEST_F(CliRun, PiecesGiveTheResultOfTheWholeText) {
   }
 }
 
+// Finding the default table may create the user's configuration folder, so it is done
+// only for a conversion without --table.
+TEST_F(CliRun, LooksForTheDefaultTableOnlyWhenItIsUsed) {
+  const std::string table = File("own.CHR", BuiltinTableFileBytes());
+  struct Case {
+    std::vector<std::string> args;
+    int lookups;
+  };
+  const Case cases[] = {
+      {{"--help"}, 0},     {{"--version"}, 0},
+      {{"--bogus"}, 0},    {{"--to-latin", "--table", table}, 0},
+      {{"--to-latin"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    int lookups = 0;
+    Environment env;
+    env.default_table = [&] {
+      ++lookups;
+      return dir_ / "KIRLATOR.CHR";
+    };
+    std::istringstream in("");
+    std::ostringstream out;
+    std::ostringstream err;
+    cli::Run(c.args, in, out, err, env);
+    EXPECT_EQ(lookups, c.lookups);
+  }
+}
+
 // Accepts nothing, as a full disk or a closed pipe would.
 class FailingBuf : public std::streambuf {
  protected:
@@ -426,7 +462,7 @@ TEST_F(CliRun, FailedStdoutIsAnError) {
   std::ostream out(&buf);
   std::istringstream in("щука");
   std::ostringstream err;
-  EXPECT_EQ(cli::Run({"--to-latin"}, in, out, err, Environment{dir_.path()}), 1);
+  EXPECT_EQ(cli::Run({"--to-latin"}, in, out, err, Environment{BesideTheProgram()}), 1);
   EXPECT_EQ(err.str(), "kirlator-cli: не удаётся записать стандартный вывод\n");
 }
 
