@@ -69,41 +69,40 @@ std::optional<SinglePassConverter> SinglePassConverter::Build(const TranslitTabl
   conv.lookup_.resize(65536);
   for (std::uint32_t c = 0; c < 65536; ++c) conv.lookup_[c] = c;
 
-  for (const Replacement& r : order) {
-    Pattern p;
-    p.search = std::u16string(r.search);
-    p.insert_at = conv.inserts_.size();
-    p.insert_length = static_cast<std::uint32_t>(r.insert.size());
-    conv.inserts_ += r.insert;
-    conv.max_insert_ = std::max(conv.max_insert_, r.insert.size());
-    conv.patterns_.push_back(std::move(p));
-  }
-
   // Per first code unit, the search strings that start with it in order of precedence.
   // A one-unit string always matches, so nothing after it in its list is ever taken.
-  std::vector<std::vector<std::uint32_t>> lists(65536);
-  std::bitset<65536> closed;
-  for (std::uint32_t i = 0; i < conv.patterns_.size(); ++i) {
-    const std::u16string& s = conv.patterns_[i].search;
-    if (closed.test(s[0])) continue;
-    lists[s[0]].push_back(i);
-    if (s.size() == 1) closed.set(s[0]);
+  std::vector<std::vector<const Replacement*>> lists(65536);
+  std::vector<bool> closed(65536);
+  for (const Replacement& r : order) {
+    const char16_t c = r.search[0];
+    if (closed[c]) continue;
+    lists[c].push_back(&r);
+    if (r.search.size() == 1) closed[c] = true;
+    conv.max_insert_ = std::max(conv.max_insert_, r.insert.size());
   }
   for (std::uint32_t c = 0; c < 65536; ++c) {
-    const std::vector<std::uint32_t>& list = lists[c];
+    const std::vector<const Replacement*>& list = lists[c];
     if (list.empty()) continue;
-    const Pattern& head = conv.patterns_[list[0]];
-    if (head.search.size() == 1) {
-      if (head.insert_length == 1) {
-        conv.lookup_[c] = conv.inserts_[head.insert_at];
-      } else {
-        conv.lookup_[c] = kPattern | list[0];
-      }
+    if (list.size() == 1 && list[0]->search.size() == 1 && list[0]->insert.size() == 1) {
+      conv.lookup_[c] = list[0]->insert[0];
       continue;
     }
-    conv.lookup_[c] = kCandidates | static_cast<std::uint32_t>(conv.candidates_.size());
-    conv.candidates_.push_back(static_cast<std::uint32_t>(list.size()));
-    conv.candidates_.insert(conv.candidates_.end(), list.begin(), list.end());
+    const auto start = static_cast<std::uint32_t>(conv.candidates_.size());
+    for (const Replacement* r : list) {
+      Candidate cand;
+      cand.rest_at = static_cast<std::uint32_t>(conv.units_.size());
+      cand.rest_length = static_cast<std::uint32_t>(r->search.size() - 1);
+      conv.units_ += r->search.substr(1);
+      cand.insert_at = static_cast<std::uint32_t>(conv.units_.size());
+      cand.insert_length = static_cast<std::uint32_t>(r->insert.size());
+      conv.units_ += r->insert;
+      conv.candidates_.push_back(cand);
+    }
+    if (list.size() == 1 && list[0]->search.size() == 1) {
+      conv.lookup_[c] = kInsert | start;
+    } else {
+      conv.lookup_[c] = kCandidates | static_cast<std::uint32_t>(list.size()) << 16 | start;
+    }
   }
   return conv;
 }
@@ -112,7 +111,8 @@ std::u16string SinglePassConverter::Convert(std::u16string_view text) const {
   const char16_t* s = text.data();
   const std::size_t n = text.size();
   const std::uint32_t* lookup = lookup_.data();
-  const char16_t* inserts = inserts_.data();
+  const Candidate* candidates = candidates_.data();
+  const char16_t* units = units_.data();
 
   // Every step consumes at least one unit and writes at most max_insert_, so a block of
   // `block` units never needs more than block * max_insert_ of room.
@@ -129,34 +129,34 @@ std::u16string SinglePassConverter::Convert(std::u16string_view text) const {
     while (p < end) {
       const char16_t c = s[p];
       const std::uint32_t e = lookup[c];
-      if ((e & kPattern) == 0) {
+      if (e < kInsert) {
         w[o++] = static_cast<char16_t>(e);
         ++p;
         continue;
       }
-      const Pattern* taken = nullptr;
-      if ((e & kKindMask) == kPattern) {
-        taken = &patterns_[e & ~kKindMask];
+      const Candidate* taken = nullptr;
+      if (e < kCandidates) {
+        taken = candidates + (e & 0xFFFF);
       } else {
-        const std::uint32_t* list = candidates_.data() + (e & ~kKindMask);
-        const std::uint32_t count = list[0];
-        for (std::uint32_t k = 1; k <= count; ++k) {
-          const Pattern& cand = patterns_[list[k]];
-          const std::size_t m = cand.search.size();
-          if (m <= n - p && std::equal(cand.search.begin() + 1, cand.search.end(), s + p + 1)) {
-            taken = &cand;
+        const Candidate* cand = candidates + (e & 0xFFFF);
+        const Candidate* const stop = cand + ((e >> 16) & 0x3FFF);
+        for (; cand != stop; ++cand) {
+          if (cand->rest_length < n - p &&
+              std::equal(units + cand->rest_at, units + cand->rest_at + cand->rest_length,
+                         s + p + 1)) {
+            taken = cand;
             break;
           }
         }
+        if (taken == nullptr) {
+          w[o++] = c;
+          ++p;
+          continue;
+        }
       }
-      if (taken == nullptr) {
-        w[o++] = c;
-        ++p;
-        continue;
-      }
-      const char16_t* ins = inserts + taken->insert_at;
+      const char16_t* ins = units + taken->insert_at;
       for (std::uint32_t k = 0; k < taken->insert_length; ++k) w[o++] = ins[k];
-      p += taken->search.size();
+      p += 1 + taken->rest_length;
     }
   }
   out.resize(o);

@@ -37,24 +37,24 @@ class SinglePassConverter {
  private:
   SinglePassConverter() = default;
 
-  struct Pattern {
-    std::u16string search;
-    std::size_t insert_at = 0;  // into inserts_
+  // A search string that starts with a given unit, in order of precedence.
+  struct Candidate {
+    std::uint32_t rest_at = 0;  // the units after the first, in units_
+    std::uint32_t rest_length = 0;
+    std::uint32_t insert_at = 0;  // in units_
     std::uint32_t insert_length = 0;
   };
 
-  // One entry per code unit: bit 31 clear means "write the low 16 bits" (the unit itself,
-  // or its one-unit insertion); kPattern marks a one-unit search string whose insertion
-  // is the pattern in the low bits; kCandidates marks a list in candidates_.
-  static constexpr std::uint32_t kPattern = 0x80000000u;
-  static constexpr std::uint32_t kCandidates = 0xC0000000u;
-  static constexpr std::uint32_t kKindMask = 0xC0000000u;
+  // One entry per code unit. Below kInsert: the unit to write (the unit itself, or the
+  // one-unit insertion of a one-unit search string). kInsert | i: the search string is
+  // the unit alone and its insertion is candidates_[i]'s. kCandidates | count << 16 | i:
+  // candidates_[i .. i + count) are tried in order, else the unit is copied.
+  static constexpr std::uint32_t kInsert = 0x40000000u;
+  static constexpr std::uint32_t kCandidates = 0x80000000u;
 
   std::vector<std::uint32_t> lookup_;
-  std::vector<Pattern> patterns_;
-  // Each list: its length, then pattern indices in order of precedence.
-  std::vector<std::uint32_t> candidates_;
-  std::u16string inserts_;
+  std::vector<Candidate> candidates_;
+  std::u16string units_;
   std::size_t max_insert_ = 1;
 };
 

@@ -132,13 +132,14 @@ TEST(Conversion, ReplaceAllMatchesANaiveReplacementOnRandomTexts) {
     }
     return out;
   };
-  for (int round = 0; round < 2000; ++round) {
+  for (int round = 0; round < 5000; ++round) {
     auto word = [&](std::size_t max) {
       std::u16string s(next() % (max + 1), u'a');
       for (char16_t& c : s) c = static_cast<char16_t>(u'a' + next() % 3);
       return s;
     };
-    const std::u16string text = word(60), search = word(3), insert = word(4);
+    // Long enough for several 32-unit blocks; insertions longer than 8 units too.
+    const std::u16string text = word(300), search = word(4), insert = word(11);
     ASSERT_EQ(ReplaceAll(text, search, insert), naive(text, search, insert)) << round;
   }
 }
