@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Where no display can be opened the window program says so in one line, with the way to
+# run it under xvfb-run, instead of Qt's platform-plugin error.
+set -uo pipefail
+exe=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+status=0
+
+check() {
+  local what=$1 code
+  shift
+  env "$@" "$exe" >"$work/out" 2>"$work/err" </dev/null
+  code=$?
+  if [[ $code -ne 1 ]]; then
+    echo "FAIL ($what): exit code $code, expected 1" >&2
+    status=1
+  fi
+  if [[ $(wc -l <"$work/err") -ne 1 ]] || ! grep -q 'xvfb-run' "$work/err" ||
+     ! grep -q 'нет доступа к графическому экрану' "$work/err"; then
+    echo "FAIL ($what): expected one line naming xvfb-run, got:" >&2
+    cat "$work/err" >&2
+    status=1
+  fi
+  [[ -s $work/out ]] && { echo "FAIL ($what): wrote to standard output" >&2; status=1; }
+}
+
+check "no display at all" -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME="$work"
+check "a display nobody serves" -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:9971 HOME="$work"
+check "a chosen platform that cannot start" -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb DISPLAY=:9972 HOME="$work"
+exit $status

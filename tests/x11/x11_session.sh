@@ -1,0 +1,105 @@
+# A private X display for tests: Xvfb with the openbox window manager. Source this file,
+# then call x11_start; the session ends when the calling script exits.
+#
+#   x11_start [WIDTHxHEIGHT]   starts the session and exports DISPLAY
+#   x11_window_of_pid PID      prints the id of the visible top-level window of PID
+#   x11_has_state WID ATOM     true when _NET_WM_STATE of WID holds ATOM
+#   x11_wait_state WID ATOM yes|no   waits up to 5 s for ATOM to be present or absent
+#   x11_frame WID              prints "x y width height" of WID's frame on the screen
+#   x11_screen_size            prints "width height" of the screen
+#
+# A script exits with 77 (the test counts as skipped) when a tool is missing.
+
+x11_need() {
+  local tool
+  for tool in "$@"; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+      echo "x11 session: $tool is not installed" >&2
+      exit 77
+    fi
+  done
+}
+
+x11_stop() {
+  [[ -n ${X11_WM_PID:-} ]] && kill "$X11_WM_PID" 2>/dev/null
+  [[ -n ${X11_SERVER_PID:-} ]] && kill "$X11_SERVER_PID" 2>/dev/null
+  [[ -n ${X11_DIR:-} ]] && rm -rf "$X11_DIR"
+  X11_WM_PID= X11_SERVER_PID= X11_DIR=
+}
+
+x11_start() {
+  local size=${1:-1024x768}
+  x11_need Xvfb openbox xprop xwininfo xdotool
+  X11_DIR=$(mktemp -d)
+  trap 'x11_stop' EXIT
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$X11_DIR/display" 2>"$X11_DIR/xvfb.log" &
+  X11_SERVER_PID=$!
+  local i
+  for ((i = 0; i < 100; i++)); do
+    [[ -s $X11_DIR/display ]] && break
+    sleep 0.05
+  done
+  if [[ ! -s $X11_DIR/display ]]; then
+    echo "x11 session: Xvfb did not start" >&2
+    cat "$X11_DIR/xvfb.log" >&2
+    exit 1
+  fi
+  export DISPLAY=":$(head -n1 "$X11_DIR/display")"
+  unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+  openbox --sm-disable >"$X11_DIR/openbox.log" 2>&1 &
+  X11_WM_PID=$!
+  for ((i = 0; i < 100; i++)); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.05
+  done
+  echo "x11 session: openbox did not start" >&2
+  cat "$X11_DIR/openbox.log" >&2
+  exit 1
+}
+
+x11_window_of_pid() {
+  local pid=$1 i wid
+  for ((i = 0; i < 200; i++)); do
+    wid=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n1)
+    if [[ -n $wid ]]; then
+      echo "$wid"
+      return 0
+    fi
+    sleep 0.05
+  done
+  return 1
+}
+
+x11_has_state() {
+  xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q "$2"
+}
+
+x11_wait_state() {
+  local wid=$1 atom=$2 want=$3 i
+  for ((i = 0; i < 100; i++)); do
+    if x11_has_state "$wid" "$atom"; then
+      [[ $want == yes ]] && return 0
+    else
+      [[ $want == no ]] && return 0
+    fi
+    sleep 0.05
+  done
+  return 1
+}
+
+x11_frame() {
+  local wid=$1 x y w h left right top bottom
+  eval "$(xwininfo -id "$wid" | awk '
+    /Absolute upper-left X/ {print "x=" $NF}
+    /Absolute upper-left Y/ {print "y=" $NF}
+    /Width:/ {print "w=" $NF}
+    /Height:/ {print "h=" $NF}')"
+  read -r left right top bottom < <(xprop -id "$wid" _NET_FRAME_EXTENTS 2>/dev/null |
+    sed -n 's/.*= *//p' | tr -d ',')
+  left=${left:-0} right=${right:-0} top=${top:-0} bottom=${bottom:-0}
+  echo "$((x - left)) $((y - top)) $((w + left + right)) $((h + top + bottom))"
+}
+
+x11_screen_size() {
+  xwininfo -root | awk '/Width:/ {w=$NF} /Height:/ {h=$NF} END {print w, h}'
+}
