@@ -20,9 +20,9 @@ namespace kirlator {
 // order:
 //  (a) no search string holds a character of an insertion string listed before it, so
 //      nothing inserted is ever found again;
-//  (b) no search string Y, started at an offset d > 0 before an earlier search string
-//      X, agrees with X wherever the two overlap, so a later string never starts inside
-//      the text ahead of an earlier one that it would have lost to;
+//  (b) no search string Y, placed d > 0 units before an earlier search string X,
+//      agrees with X on all the units they share (Y could otherwise start in front of
+//      an occurrence of X, which the earlier replacement takes first);
 //  (c) an empty insertion string (a deletion, which joins its neighbours) is followed
 //      only by one-character search strings, which cannot span the join;
 //  (d) no search string is longer than kMaxSearchLength, which bounds the cost of (b).
