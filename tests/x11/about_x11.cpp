@@ -14,6 +14,7 @@
 // Exit status 0 when every check passed, 1 when one failed, 2 on a set-up error.
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -235,7 +236,11 @@ int RunScreens(Form1& form, const QString& out_dir) {
   });
   WhileModal<QFileDialog>([&] { form.FileOpenCD(); }, [&](QFileDialog& dialog) {
     saved += Grab(dialog, out_dir + QStringLiteral("/open.png"));
-    dialog.selectNameFilter(dialog.nameFilters().value(1));
+    // As the user picks the second entry of the list.
+    if (auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+      types->setCurrentIndex(1);
+      emit types->activated(1);
+    }
     saved += Grab(dialog, out_dir + QStringLiteral("/open-all-files.png"));
     dialog.reject();
   });

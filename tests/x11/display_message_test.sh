@@ -28,4 +28,19 @@ check() {
 check "no display at all" -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME="$work"
 check "a display nobody serves" -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:9971 HOME="$work"
 check "a chosen platform that cannot start" -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb DISPLAY=:9972 HOME="$work"
+check "a Wayland desktop without a compositor" -u DISPLAY -u QT_QPA_PLATFORM WAYLAND_DISPLAY=kirlator-none HOME="$work"
+
+# On a Wayland desktop with XWayland the program goes through X11, unless told otherwise.
+check "Wayland with XWayland" -u QT_QPA_PLATFORM WAYLAND_DISPLAY=kirlator-none DISPLAY=:9973 HOME="$work"
+if ! grep -q 'QT_QPA_PLATFORM=xcb' "$work/err"; then
+  echo "FAIL: on Wayland with a DISPLAY the X11 platform was not chosen:" >&2
+  cat "$work/err" >&2
+  status=1
+fi
+check "Wayland with a platform chosen" QT_QPA_PLATFORM=offscreen-none WAYLAND_DISPLAY=kirlator-none DISPLAY=:9974 HOME="$work"
+if ! grep -q 'QT_QPA_PLATFORM=offscreen-none' "$work/err"; then
+  echo "FAIL: the platform the user chose was not kept:" >&2
+  cat "$work/err" >&2
+  status=1
+fi
 exit $status

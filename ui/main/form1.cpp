@@ -382,6 +382,7 @@ void Form1::moveEvent(QMoveEvent* event) {
   if (shown_once_ && !centred_with_frame_ && frameGeometry().size() != size()) {
     centred_with_frame_ = true;
     centreOnScreen();
+    updateLeastSizeHint();
   }
 }
 
