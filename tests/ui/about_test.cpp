@@ -151,10 +151,15 @@ TEST_F(About, IsCentredOnTheScreenAfreshAtEveryOpening) {
 }
 
 TEST_F(About, IsTopmostOnlyWhileTheMainWindowsCheckMarkIsSet) {
-  for (bool checked : {true, false, true}) {
+  for (bool checked : {true, false}) {
     form_->MnuKodForvard->setChecked(checked);
     RunAbout([&](Form7& about) {
       EXPECT_EQ(about.windowFlags().testFlag(Qt::WindowStaysOnTopHint), checked);
+      // Every activation applies the main window's current choice.
+      form_->MnuKodForvard->setChecked(!checked);
+      QEvent activate(QEvent::WindowActivate);
+      QApplication::sendEvent(&about, &activate);
+      EXPECT_EQ(about.windowFlags().testFlag(Qt::WindowStaysOnTopHint), !checked);
       about.accept();
     });
   }

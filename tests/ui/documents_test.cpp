@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -520,15 +521,20 @@ TEST(CommonDialogShown, ShowsQtFileDialogWithTheRequestAndReturnsTheChosenPath) 
   cd.FileName = QStringLiteral("Документ1.txt");
 
   QString title, name_box;
-  QStringList combo_texts, qt_filters;
+  QStringList combo_texts, qt_filters, all_files_patterns;
   const QString chosen = dir.path() + QStringLiteral("/Документ1.txt");
   QTimer::singleShot(0, [&] {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
     ASSERT_NE(dialog, nullptr);
     title = dialog->windowTitle();
     qt_filters = dialog->nameFilters();
-    if (auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+    if (auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
       for (int i = 0; i < combo->count(); ++i) combo_texts << combo->itemText(i);
+      // The user picks "Все файлы (*.*)": every name is listed, with a dot or without.
+      combo->setCurrentIndex(1);
+      emit combo->activated(1);
+      if (auto* model = dialog->findChild<QFileSystemModel*>()) all_files_patterns = model->nameFilters();
+    }
     if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
       name_box = edit->text();
     dialog->setDirectory(dir.path());
@@ -541,6 +547,7 @@ TEST(CommonDialogShown, ShowsQtFileDialogWithTheRequestAndReturnsTheChosenPath) 
   EXPECT_EQ(combo_texts, (QStringList{"Текстовый документ (*.txt)", "Все файлы (*.*)"}));
   // "*.*" would hide every file without a dot in its name.
   EXPECT_EQ(qt_filters, (QStringList{"Текстовый документ (*.txt)", "Все файлы (*)"}));
+  EXPECT_EQ(all_files_patterns, QStringList{"*"});
   EXPECT_EQ(name_box, QStringLiteral("Документ1.txt"));
 
   QTimer::singleShot(0, [] {

@@ -12,6 +12,7 @@
 
 #include "platform/platform.h"
 #include "ui/main/form1.h"
+#include "ui/main/pane_layout.h"
 #include "ui/main/twips.h"
 
 namespace kirlator::ui {
@@ -21,9 +22,6 @@ namespace {
 const QString kAppTitle = QStringLiteral("Кирлатор");
 
 // Client area and controls in twips: left, top, width, height.
-struct TwipsRect {
-  double left, top, width, height;
-};
 constexpr double kClientWidth = 4695;
 constexpr double kClientHeight = 2760;
 constexpr TwipsRect kPicture1{300, 300, 540, 540};
@@ -35,7 +33,7 @@ constexpr TwipsRect kText1{1800, 1500, 2295, 285};
 constexpr TwipsRect kCommand1{1200, 2160, 2355, 435};
 constexpr double kLineLeft = 120, kLineRight = 4560, kLineY = 1920;
 
-QRect ToPixels(const TwipsRect& r) {
+QRect ToQRect(const TwipsRect& r) {
   return QRect(TwipsToPixels(r.left), TwipsToPixels(r.top), TwipsToPixels(r.width),
                TwipsToPixels(r.height));
 }
@@ -43,7 +41,7 @@ QRect ToPixels(const TwipsRect& r) {
 // A control keeps its place; should the font need more room than its box gives, the box
 // grows to the right and downwards instead of cutting the text off.
 void Place(QWidget* w, const TwipsRect& r) {
-  QRect g = ToPixels(r);
+  QRect g = ToQRect(r);
   const QSize hint = w->sizeHint();
   g.setWidth(std::max(g.width(), hint.width()));
   g.setHeight(std::max(g.height(), hint.height()));
@@ -89,7 +87,7 @@ Form7::~Form7() = default;
 void Form7::createControls() {
   Picture1 = new QLabel(this);
   Picture1->setAlignment(Qt::AlignCenter);
-  Picture1->setGeometry(ToPixels(kPicture1));
+  Picture1->setGeometry(ToQRect(kPicture1));
 
   Label1 = new QLabel(this);
   Label1->setWordWrap(true);
@@ -135,14 +133,14 @@ void Form7::centre(QMargins frame) {
 }
 
 void Form7::Load() {
-  // Centred on the screen by the outer size. The frame is not known before the window
-  // manager has framed the window: until then it is taken to be the one around the main
-  // window, and the first showing corrects it.
+  // Centred on the screen by the outer size. Where the frame is not known before the
+  // window is shown it is estimated from the main window's: the same title bar and
+  // border, but no resize handle at the bottom, which only a sizable window has.
   QMargins frame;
   if (main_.isVisible()) {
     const QRect outer = main_.frameGeometry(), inner = main_.geometry();
-    frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
-                     outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    const int border = inner.left() - outer.left();
+    frame = QMargins(border, inner.top() - outer.top(), border, border);
   }
   centre(frame);
 
@@ -152,7 +150,7 @@ void Form7::Load() {
 
   Label1->setText(kAppTitle);
   // The title wraps at word boundaries and the label grows downwards to hold it.
-  const QRect title = ToPixels(kLabel1);
+  const QRect title = ToQRect(kLabel1);
   Label1->setGeometry(title.x(), title.y(), title.width(),
                       std::max(title.height(), Label1->heightForWidth(title.width())));
 
@@ -164,6 +162,10 @@ void Form7::Load() {
   Place(Label2, kLabel2);
   Place(Text1, kText1);
   Place(Command1, kCommand1);
+
+  // The band is chosen before the window is first shown, so that it appears in it; each
+  // activation applies the rule again.
+  Activate();
 }
 
 void Form7::Activate() {
@@ -176,12 +178,12 @@ void Form7::Command1_Click() { accept(); }
 
 void Form7::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
+  // Where the window system knows the frame by now, the centring uses it; elsewhere (a
+  // window manager frames the window only once it is mapped) the estimate stands.
   const QRect outer = frameGeometry(), inner = geometry();
-  centre(QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
-                  outer.right() - inner.right(), outer.bottom() - inner.bottom()));
-  // Showing activates the window; the window system's activation comes later, and not
-  // at all where there is no window manager.
-  Activate();
+  if (outer != inner)
+    centre(QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                    outer.right() - inner.right(), outer.bottom() - inner.bottom()));
 }
 
 bool Form7::event(QEvent* e) {

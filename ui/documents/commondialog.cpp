@@ -2,6 +2,10 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QHeaderView>
+#include <QSplitter>
+#include <QTreeView>
 
 namespace kirlator::ui {
 
@@ -59,6 +63,15 @@ QString QtFilterText(const FilterEntry& entry) {
   return base + QStringLiteral(" (") + QtPatterns(entry.pattern) + u')';
 }
 
+// Qt's Russian texts leave the type of a folder in English ("Folder").
+class RussianTypeNames : public QFileIconProvider {
+ public:
+  QString type(const QFileInfo& info) const override {
+    if (info.isDir()) return QStringLiteral("Папка");
+    return QFileIconProvider::type(info);
+  }
+};
+
 bool IsPattern(const QString& name) {
   return name.contains(u'*') || name.contains(u'?');
 }
@@ -92,8 +105,25 @@ FileDialogAnswer RunFileDialog(QWidget* owner, const FileDialogRequest& request)
       for (int i = 0; i < types->count(); ++i) types->setItemText(i, request.filters[i].name);
     }
   }
-  // A pattern such as "*.txt" in the name box only repeats the selected filter; Qt would
-  // take it for a file name, so the box starts empty then.
+  RussianTypeNames type_names;
+  dialog.setIconProvider(&type_names);
+  // Room for the Russian texts: the places list as wide as its longest entry, the size,
+  // type and date columns as their visible entries need, the name column the rest.
+  dialog.resize(800, 480);
+  if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    QHeaderView* header = details->header();
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < header->count(); ++column)
+      header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+  }
+  if (auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
+      splitter && splitter->count() == 2) {
+    const int places = splitter->widget(0)->sizeHint().width();
+    splitter->setSizes({places, dialog.width() - places});
+  }
+  // A pattern such as "*.txt" in the name box only repeats the selected filter. Qt's
+  // dialog takes the box for a file name: with a pattern in it the accept button stays
+  // disabled and Enter reports a missing file, so the box starts empty then.
   if (!request.file_name.isEmpty() && !IsPattern(request.file_name))
     dialog.selectFile(request.file_name);
 
