@@ -40,8 +40,8 @@ bool CanCreateFileIn(const fs::path& dir) {
 
 TableLocationChoice ChooseTableLocation(const TableLocationFacts& facts,
                                         std::string_view exe_base_name) {
-  const bool beside = facts.exe_dir_has_table || facts.exe_dir_writable ||
-                      facts.config_dir.empty();
+  const bool beside = facts.exe_dir_has_table ||
+                      (facts.exe_dir_writable && !facts.installed) || facts.config_dir.empty();
   if (beside) {
     return {TableLocation::BesideExecutable, TableFilePath(facts.exe_dir, exe_base_name)};
   }
@@ -55,7 +55,8 @@ TableLocationChoice LocateTableFile(const fs::path& exe_dir, std::string_view ex
   facts.config_dir = config_dir;
   std::error_code ec;
   facts.exe_dir_has_table = fs::is_regular_file(TableFilePath(exe_dir, exe_base_name), ec);
-  if (!facts.exe_dir_has_table) facts.exe_dir_writable = CanCreateFileIn(exe_dir);
+  facts.installed = fs::is_directory(exe_dir.parent_path() / "share" / "kirlator", ec);
+  if (!facts.exe_dir_has_table && !facts.installed) facts.exe_dir_writable = CanCreateFileIn(exe_dir);
   TableLocationChoice choice = ChooseTableLocation(facts, exe_base_name);
   if (choice.where == TableLocation::UserConfig) fs::create_directories(config_dir, ec);
   return choice;

@@ -9,6 +9,8 @@ namespace kirlator {
 // file beside the executable; an installed program, whose folder its users cannot
 // write, keeps it in the user's configuration folder, so that it can still be edited.
 // A file already beside the executable always wins: an administrator may put one there.
+// An installed program never makes one there itself, not even for root, who can write
+// the system's program folder: that file would hide every user's own table.
 enum class TableLocation {
   BesideExecutable,
   UserConfig,
@@ -19,6 +21,7 @@ struct TableLocationFacts {
   std::filesystem::path exe_dir;
   bool exe_dir_has_table = false;     // an ordinary file of the table's name is there
   bool exe_dir_writable = false;      // a new file can be created there
+  bool installed = false;             // installed with its shared files (see LocateTableFile)
   std::filesystem::path config_dir;   // the user's configuration folder; empty when unknown
 };
 
@@ -28,13 +31,15 @@ struct TableLocationChoice {
 };
 
 // The decision, without touching the file system. In order: the file beside the
-// executable when it exists; beside the executable when that folder can be written;
-// in the configuration folder otherwise. With no configuration folder known the file
+// executable when it exists; beside the executable when that folder can be written and
+// the program is not an installed one; in the configuration folder otherwise. With no configuration folder known the file
 // stays beside the executable, where loading it reports that it cannot be written.
 TableLocationChoice ChooseTableLocation(const TableLocationFacts& facts,
                                         std::string_view exe_base_name);
 
-// Gathers the facts for `exe_dir` and `config_dir` and decides. When the choice is the
+// Gathers the facts for `exe_dir` and `config_dir` and decides. The program counts as
+// installed when its shared files lie beside its bin folder (exe_dir/../share/kirlator),
+// as installing it or its package puts them. When the choice is the
 // configuration folder, creates that folder (a failure shows later, when the table is
 // written). The window passes Qt's AppConfigLocation, the command-line converter
 // UserConfigDir(), so both find the same file.

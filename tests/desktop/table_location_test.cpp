@@ -22,20 +22,25 @@ TEST(ChooseTableLocation, DecidesInOrderFileThenWritableFolderThenConfig) {
     const char* name;
     bool has_table;
     bool writable;
+    bool installed;
     const char* config;
     TableLocation where;
     const char* path;
   };
   const Row rows[] = {
-      {"portable copy, first start", false, true, "/home/u/.config/kirlator",
+      {"portable copy, first start", false, true, false, "/home/u/.config/kirlator",
        TableLocation::BesideExecutable, "/opt/k/KIRLATOR.CHR"},
-      {"portable copy with its table", true, true, "/home/u/.config/kirlator",
+      {"portable copy with its table", true, true, false, "/home/u/.config/kirlator",
        TableLocation::BesideExecutable, "/opt/k/KIRLATOR.CHR"},
-      {"installed, a table put beside by the administrator", true, false,
-       "/home/u/.config/kirlator", TableLocation::BesideExecutable, "/opt/k/KIRLATOR.CHR"},
-      {"installed, no table beside", false, false, "/home/u/.config/kirlator",
+      {"portable copy in a read-only folder", false, false, false, "/home/u/.config/kirlator",
        TableLocation::UserConfig, "/home/u/.config/kirlator/KIRLATOR.CHR"},
-      {"installed, no configuration folder known", false, false, "",
+      {"installed, a table put beside by the administrator", true, false, true,
+       "/home/u/.config/kirlator", TableLocation::BesideExecutable, "/opt/k/KIRLATOR.CHR"},
+      {"installed, no table beside", false, false, true, "/home/u/.config/kirlator",
+       TableLocation::UserConfig, "/home/u/.config/kirlator/KIRLATOR.CHR"},
+      {"installed, run by root who can write its folder", false, true, true,
+       "/root/.config/kirlator", TableLocation::UserConfig, "/root/.config/kirlator/KIRLATOR.CHR"},
+      {"installed, no configuration folder known", false, false, true, "",
        TableLocation::BesideExecutable, "/opt/k/KIRLATOR.CHR"},
   };
   for (const Row& row : rows) {
@@ -44,6 +49,7 @@ TEST(ChooseTableLocation, DecidesInOrderFileThenWritableFolderThenConfig) {
     facts.exe_dir = "/opt/k";
     facts.exe_dir_has_table = row.has_table;
     facts.exe_dir_writable = row.writable;
+    facts.installed = row.installed;
     facts.config_dir = row.config;
     const auto choice = ChooseTableLocation(facts, "kirlator");
     EXPECT_EQ(choice.where, row.where);
@@ -130,6 +136,14 @@ TEST_F(LocateTableFileTest, MissingFolderCountsAsUnwritable) {
   EXPECT_EQ(choice.where, TableLocation::UserConfig);
   EXPECT_EQ(choice.path, config_dir_ / "KIRLATOR.CHR");
   EXPECT_TRUE(fs::is_directory(config_dir_));
+}
+
+TEST_F(LocateTableFileTest, InstalledProgramUsesTheConfigFolderEvenWhenItCouldWriteItsOwn) {
+  fs::create_directories(root_ / "share" / "kirlator");
+  const auto choice = LocateTableFile(exe_dir_, "kirlator", config_dir_);
+  EXPECT_EQ(choice.where, TableLocation::UserConfig);
+  EXPECT_EQ(choice.path, config_dir_ / "KIRLATOR.CHR");
+  EXPECT_TRUE(IsEmptyFolder(exe_dir_));
 }
 
 TEST_F(LocateTableFileTest, TableBesideAnUnwritableFolderIsStillUsed) {
