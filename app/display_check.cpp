@@ -1,8 +1,8 @@
 #include "app/display_check.h"
 
-#include <QtGlobal>
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>

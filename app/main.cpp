@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
   // Qt's own texts (context menus, dialog buttons) in Russian too.
   QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
   QTranslator qt_russian;
-  if (qt_russian.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+  if (qt_russian.load(QStringLiteral("qtbase_ru"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QApplication::installTranslator(&qt_russian);
 
   const QFileInfo exe(QApplication::applicationFilePath());

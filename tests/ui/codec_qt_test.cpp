@@ -30,7 +30,8 @@ TEST(Cp1251AgainstQt, EveryByteDecodesAndEncodesAlike) {
     const QByteArray qt_bytes = encoder.encode(QStringView(text.data(), 1));
     const kirlator::cp1251::EncodeResult encoded = kirlator::cp1251::Encode(text);
     ASSERT_TRUE(encoded.ok());
-    EXPECT_EQ(encoded.bytes, std::string(qt_bytes.constData(), static_cast<std::size_t>(qt_bytes.size())));
+    EXPECT_EQ(encoded.bytes,
+              std::string(qt_bytes.constData(), static_cast<std::size_t>(qt_bytes.size())));
     EXPECT_EQ(encoded.bytes, std::string(1, byte));
     ++compared;
   }

@@ -34,7 +34,9 @@
 #include "ui/main/textbox.h"
 #include "ui/main/toolbar.h"
 
-static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+static void PrintTo(const QString& text, std::ostream* os) {
+  *os << '"' << text.toStdString() << '"';
+}
 
 namespace kirlator::ui {
 namespace {
@@ -57,7 +59,8 @@ class MainWindow : public ::testing::Test {
     options.exe_base_name = QStringLiteral("translit");
     form_ = std::make_unique<Form1>(options);
     // A file dialog opened by a command is cancelled at once.
-    form_->CommonDialog1->SetAnswerHandler([](const FileDialogRequest&) { return FileDialogAnswer(); });
+    form_->CommonDialog1->SetAnswerHandler(
+        [](const FileDialogRequest&) { return FileDialogAnswer(); });
     return *form_;
   }
 
@@ -261,12 +264,19 @@ TEST_F(MainWindow, MenuBarAsTheTable) {
 
 TEST_F(MainWindow, ToolbarEntriesPicturesAndTooltips) {
   Form1& form = Make();
-  const std::vector<const char16_t*> tooltips = {
-      u"Очистить окна",         u"Открыть исходный текст", u"Сохранить перекодированный текст",
-      nullptr,                  u"Кодировать в латиницу",  u"Кодировать в кириллицу",
-      u"Остановить кодирование", nullptr,                  u"Вырезать",
-      u"Копировать",            u"Вставить",               nullptr,
-      u"Выход"};
+  const std::vector<const char16_t*> tooltips = {u"Очистить окна",
+                                                 u"Открыть исходный текст",
+                                                 u"Сохранить перекодированный текст",
+                                                 nullptr,
+                                                 u"Кодировать в латиницу",
+                                                 u"Кодировать в кириллицу",
+                                                 u"Остановить кодирование",
+                                                 nullptr,
+                                                 u"Вырезать",
+                                                 u"Копировать",
+                                                 u"Вставить",
+                                                 nullptr,
+                                                 u"Выход"};
   ASSERT_EQ(form.Toolbar1->Count(), 13);
   EXPECT_EQ(form.Toolbar1->Button(0), nullptr);
   EXPECT_EQ(form.Toolbar1->Button(14), nullptr);
@@ -303,16 +313,15 @@ TEST_F(MainWindow, ToolbarEntriesPicturesAndTooltips) {
 TEST_F(MainWindow, ButtonsRunTheirMenuEntrysCommand) {
   Form1& form = MakeShown();
   const std::vector<std::pair<int, const char*>> rows = {
-      {1, "MnuEditClearAll"}, {2, "MnuFileOpen"}, {3, "MnuFileSaveAs"}, {4, nullptr},
+      {1, "MnuEditClearAll"}, {2, "MnuFileOpen"},  {3, "MnuFileSaveAs"}, {4, nullptr},
       {5, "MnuKodCyrLat"},    {6, "MnuKodLatCyr"}, {7, "MnuKodStop"},    {8, nullptr},
       {9, "MnuEditCut"},      {10, "MnuEditCopy"}, {11, "MnuEditPaste"}, {12, nullptr},
       {0, nullptr},           {14, nullptr},       {-1, nullptr},        {13, "MnuFileExit"}};
   QString triggered;
   for (QAction* a : form.findChildren<QAction*>()) {
     if (!a->objectName().startsWith(QLatin1String("Mnu"))) continue;
-    QObject::connect(a, &QAction::triggered, &form, [&triggered, a] {
-      triggered += a->objectName();
-    });
+    QObject::connect(a, &QAction::triggered, &form,
+                     [&triggered, a] { triggered += a->objectName(); });
   }
   for (const auto& [index, name] : rows) {
     SCOPED_TRACE(index);
@@ -347,9 +356,11 @@ TEST_F(MainWindow, ConversionsThroughMenuAndToolbar) {
     const char16_t* result;
   };
   const std::vector<Row> rows = {
-      {"menu, into Latin", [&] { form.MnuKodCyrLat->trigger(); }, u"Привет, мир! жук", u"Privet, mir! zhuk"},
+      {"menu, into Latin", [&] { form.MnuKodCyrLat->trigger(); }, u"Привет, мир! жук",
+       u"Privet, mir! zhuk"},
       {"button 5", [&] { form.Toolbar1->Click(5); }, u"Привет, мир! жук", u"Privet, mir! zhuk"},
-      {"menu, into Cyrillic", [&] { form.MnuKodLatCyr->trigger(); }, u"Privet, mir! zhuk", u"Привет, мир! жук"},
+      {"menu, into Cyrillic", [&] { form.MnuKodLatCyr->trigger(); }, u"Privet, mir! zhuk",
+       u"Привет, мир! жук"},
       {"button 6", [&] { form.Toolbar1->Click(6); }, u"Privet, mir! zhuk", u"Привет, мир! жук"},
   };
   for (const Row& row : rows) {

@@ -138,9 +138,7 @@ struct Drag {
   ClientMetrics m = Client(7920, 5895);
   std::int16_t SplitDrag = 0;
   std::int16_t SplitY0 = 0;
-  bool Move(int button, double y) {
-    return StripMouseMove(l, m, SplitDrag, SplitY0, button, y);
-  }
+  bool Move(int button, double y) { return StripMouseMove(l, m, SplitDrag, SplitY0, button, y); }
 };
 
 TEST(PaneLayout, PressStartsADragAndRoundsTheGrabPoint) {

@@ -1,7 +1,3 @@
-#include "ui/main/progress_surface.h"
-
-#include "ui/main/fonts.h"
-
 #include <gtest/gtest.h>
 
 #include <QFontMetricsF>
@@ -10,7 +6,12 @@
 #include <QWidget>
 #include <cmath>
 
-static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+#include "ui/main/fonts.h"
+#include "ui/main/progress_surface.h"
+
+static void PrintTo(const QString& text, std::ostream* os) {
+  *os << '"' << text.toStdString() << '"';
+}
 
 namespace kirlator::ui {
 namespace {
@@ -123,9 +124,9 @@ TEST_F(Surface, HundredInvertsTheWholeArea) {
   surface_->Draw(100);
   const QImage& image = surface_->Image();
   const QRgb inverted_background = ~surface_->palette().color(QPalette::Button).rgb() & 0xFFFFFF;
-  const int caption = static_cast<int>(std::ceil(
-      QFontMetricsF(surface_->font()).horizontalAdvance(ProgressCaption(100)) *
-      image.devicePixelRatio()));
+  const int caption = static_cast<int>(
+      std::ceil(QFontMetricsF(surface_->font()).horizontalAdvance(ProgressCaption(100)) *
+                image.devicePixelRatio()));
   ASSERT_LT(caption, image.width()) << "the caption does not fit the surface";
   int white_letters = 0;
   for (int y = 0; y < image.height(); ++y) {

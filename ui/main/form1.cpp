@@ -94,8 +94,9 @@ QString TableLoadMessage(const TableLoadReport& report) {
     case Outcome::Created:
       return {};
     case Outcome::Repaired:
-      return QStringLiteral("Таблица %1 была испорчена (строка %2) и заменена стандартной; "
-                            "прежний файл сохранён как %3")
+      return QStringLiteral(
+                 "Таблица %1 была испорчена (строка %2) и заменена стандартной; "
+                 "прежний файл сохранён как %3")
           .arg(table)
           .arg(report.bad_line)
           .arg(QString::fromStdU16String(report.backup.filename().u16string()));
@@ -104,8 +105,9 @@ QString TableLoadMessage(const TableLoadReport& report) {
           .arg(table, Why(report));
     case Outcome::WriteFailed:
       if (report.backup_failed)
-        return QStringLiteral("Таблица %1 испорчена (строка %2), а копию сделать нельзя (%3); "
-                              "файл не изменён, взята стандартная таблица")
+        return QStringLiteral(
+                   "Таблица %1 испорчена (строка %2), а копию сделать нельзя (%3); "
+                   "файл не изменён, взята стандартная таблица")
             .arg(table)
             .arg(report.bad_line)
             .arg(Why(report));
@@ -210,8 +212,8 @@ void Form1::createActions() {
 void Form1::createMenus() {
   MnuFile = menuBar()->addMenu(QStringLiteral("&Файл"));
   MnuFile->setObjectName(QStringLiteral("MnuFile"));
-  MnuFile->addActions({MnuFileOpen, MnuFileSave, MnuFileSaveAs, MnuFile1, MnuFilePrint, Mnu110,
-                       MnuFileExit});
+  MnuFile->addActions(
+      {MnuFileOpen, MnuFileSave, MnuFileSaveAs, MnuFile1, MnuFilePrint, Mnu110, MnuFileExit});
 
   MnuKod = menuBar()->addMenu(QStringLiteral("&Кодировка"));
   MnuKod->setObjectName(QStringLiteral("MnuKod"));
@@ -220,8 +222,8 @@ void Form1::createMenus() {
 
   MnuEdit = menuBar()->addMenu(QStringLiteral("&Правка"));
   MnuEdit->setObjectName(QStringLiteral("MnuEdit"));
-  MnuEdit->addActions({MnuEditCut, MnuEditCopy, MnuEditPaste, MnuEdit1, MnuEditSelectAll,
-                       MnuEdit2, MnuEditClearAll, MnuEditPerWord});
+  MnuEdit->addActions({MnuEditCut, MnuEditCopy, MnuEditPaste, MnuEdit1, MnuEditSelectAll, MnuEdit2,
+                       MnuEditClearAll, MnuEditPerWord});
 
   MnuHelp = menuBar()->addMenu(QStringLiteral("?"));
   MnuHelp->setObjectName(QStringLiteral("MnuHelp"));
@@ -398,7 +400,7 @@ void Form1::Image1_MouseMove(int Button, int, double, double Y) {
 
 void Form1::ButtonClick(int Index) {
   // The command of each button is its menu entry's; separators (4, 8, 12) have none.
-  static constexpr std::array<QAction* Form1::*, Toolbar::kCount> kCommands = {
+  static constexpr std::array<QAction * Form1::*, Toolbar::kCount> kCommands = {
       &Form1::MnuEditClearAll, &Form1::MnuFileOpen,  &Form1::MnuFileSaveAs, nullptr,
       &Form1::MnuKodCyrLat,    &Form1::MnuKodLatCyr, &Form1::MnuKodStop,    nullptr,
       &Form1::MnuEditCut,      &Form1::MnuEditCopy,  &Form1::MnuEditPaste,  nullptr,
@@ -421,10 +423,9 @@ void Form1::MnuKodForvard_Click() {
 }
 
 void Form1::ApplyForvard() {
-  platform::SetWindowPos(this,
-                         MnuKodForvard->isChecked() ? platform::kHwndTopmost
-                                                    : platform::kHwndNoTopmost,
-                         0, 0, 0, 0, platform::kSwpNoMove | platform::kSwpNoSize);
+  platform::SetWindowPos(
+      this, MnuKodForvard->isChecked() ? platform::kHwndTopmost : platform::kHwndNoTopmost, 0, 0, 0,
+      0, platform::kSwpNoMove | platform::kSwpNoSize);
 }
 
 void Form1::MnuFileExit_Click() { close(); }

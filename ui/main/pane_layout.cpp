@@ -63,8 +63,9 @@ void StripMouseDown(std::int16_t& SplitDrag, std::int16_t& SplitY0, double y) {
   SplitDrag = -1;
   // To the nearest whole number, halves to even, as a 16-bit value.
   const double r = std::nearbyint(y);
-  SplitY0 = static_cast<std::int16_t>(std::clamp(r, double{std::numeric_limits<std::int16_t>::min()},
-                                                 double{std::numeric_limits<std::int16_t>::max()}));
+  SplitY0 =
+      static_cast<std::int16_t>(std::clamp(r, double{std::numeric_limits<std::int16_t>::min()},
+                                           double{std::numeric_limits<std::int16_t>::max()}));
 }
 
 void StripMouseUp(std::int16_t& SplitDrag) { SplitDrag = 0; }

@@ -36,7 +36,7 @@ struct ClientMetrics {
   double S = 0;
 };
 
-inline constexpr double kStripHeight = 50;      // also the gap and the side margin
+inline constexpr double kStripHeight = 50;  // also the gap and the side margin
 inline constexpr double kLeastPaneHeight = 1000;
 inline constexpr double kLeastOuterWidth = 7000;
 inline constexpr double kLeastOuterHeight = 4000;
@@ -57,7 +57,7 @@ void ResizeRule(PaneLayout& layout, const ClientMetrics& m);
 struct LeastSizeFix {
   enum class Kind { None, Height, Width };
   Kind kind = Kind::None;
-  double outer_width = 0;   // the outer size to set (the other dimension unchanged)
+  double outer_width = 0;  // the outer size to set (the other dimension unchanged)
   double outer_height = 0;
   bool operator==(const LeastSizeFix&) const = default;
 };

@@ -1,10 +1,10 @@
 #include "ui/main/progress_surface.h"
 
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPaintEvent>
 #include <qdrawutil.h>
 
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <algorithm>
 #include <cmath>
 

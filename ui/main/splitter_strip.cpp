@@ -18,8 +18,8 @@ constexpr int kCentre = 15;
 // The black part of the pointer: two arrow heads, their stems and the double bar.
 bool Black(int x, int y) {
   const int dx = std::abs(x - kCentre);
-  if (y >= 3 && y <= 8) return dx <= y - 3;                  // arrow head up
-  if (y >= 22 && y <= 27) return dx <= 27 - y;               // arrow head down
+  if (y >= 3 && y <= 8) return dx <= y - 3;                         // arrow head up
+  if (y >= 22 && y <= 27) return dx <= 27 - y;                      // arrow head down
   if ((y >= 9 && y <= 11) || (y >= 19 && y <= 21)) return dx <= 1;  // stems
   if (y == 13 || y == 14 || y == 16 || y == 17) return dx <= 10;    // the double bar
   return false;

@@ -15,7 +15,7 @@ namespace kirlator::ui {
 namespace {
 
 struct EntrySpec {
-  int picture;        // number in ImageList1; 0 for a separator
+  int picture;  // number in ImageList1; 0 for a separator
   const char16_t* tooltip;
 };
 
