@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLineEdit>
@@ -197,6 +198,7 @@ TEST_F(Documents, UnreadableFileKeepsThePaneAndSaysWhy) {
   WriteBytes(Path("secret.txt"), "тайна");
   ASSERT_EQ(chmod(QFile::encodeName(Path("secret.txt")).constData(), 0600), 0);
   QDir(dir_.path()).mkdir(QStringLiteral("folder"));
+  ASSERT_EQ(mkfifo(QFile::encodeName(Path("pipe")).constData(), 0644), 0);
   struct Row {
     QString path;
     QString reason;
@@ -206,6 +208,7 @@ TEST_F(Documents, UnreadableFileKeepsThePaneAndSaysWhy) {
       {Path("gone.txt"), QStringLiteral("такого файла нет"), false},
       {Path("folder"), QStringLiteral("это папка, а не файл"), false},
       {Path("file/inner.txt"), QStringLiteral("такого файла нет"), false},
+      {Path("pipe"), QStringLiteral("это не обычный файл"), false},
       {Path("secret.txt"), QStringLiteral("нет прав на чтение файла"), true},
   };
   for (const Row& row : rows) {
@@ -346,6 +349,7 @@ TEST_F(Documents, FailedSaveKeepsTheOldFileSaysWhyAndGivesTheNumberBack) {
   WriteBytes(Path("ro/old.txt"), "old content");
   WriteBytes(Path("plainfile"), "x");
   WriteBytes(Path("locked.txt"), "locked content");
+  ASSERT_EQ(mkfifo(QFile::encodeName(Path("pipe.txt")).constData(), 0644), 0);
   ASSERT_EQ(chmod(QFile::encodeName(Path("ro")).constData(), 0755), 0);
   ASSERT_EQ(chmod(QFile::encodeName(Path("ro/old.txt")).constData(), 0666), 0);
   ASSERT_EQ(chmod(QFile::encodeName(Path("locked.txt")).constData(), 0444), 0);
@@ -362,6 +366,7 @@ TEST_F(Documents, FailedSaveKeepsTheOldFileSaysWhyAndGivesTheNumberBack) {
        QStringLiteral(" сохранить нельзя: файл защищён от записи. Прежний файл не изменён."), true},
       {Path("plainfile/new.txt"), QStringLiteral(" сохранить нельзя: такой папки нет."), false},
       {Path("existing.txt"), QStringLiteral(" сохранить нельзя: под этим именем уже есть папка."), false},
+      {Path("pipe.txt"), QStringLiteral(" сохранить нельзя: это не обычный файл."), false},
   };
   form().Text2->SetText(QStringLiteral("new"));
   for (const Row& row : rows) {
@@ -385,6 +390,7 @@ TEST_F(Documents, FailedSaveKeepsTheOldFileSaysWhyAndGivesTheNumberBack) {
   }
   EXPECT_EQ(ReadBytes(Path("ro/old.txt")), "old content");
   EXPECT_EQ(ReadBytes(Path("locked.txt")), "locked content");
+  EXPECT_FALSE(QFileInfo(Path("pipe.txt")).isFile());
   EXPECT_EQ(QDir(Path("ro")).entryList(QDir::Files | QDir::Hidden), QStringList{"old.txt"});
 }
 

@@ -29,6 +29,7 @@ QString ReadFailureReason(const QString& path) {
   const QFileInfo info(path);
   if (!info.exists()) return QStringLiteral("такого файла нет");
   if (info.isDir()) return QStringLiteral("это папка, а не файл");
+  if (!info.isFile()) return QStringLiteral("это не обычный файл");
   if (!info.isReadable()) return QStringLiteral("нет прав на чтение файла");
   return QStringLiteral("файл не удалось прочитать");
 }
@@ -49,7 +50,9 @@ QString WriteFailureReason(const QString& path, QFileDevice::FileError error) {
 
 SourceText ReadSourceFile(const QString& path) {
   SourceText result;
-  if (QFileInfo(path).isDir()) {
+  // Only regular files: opening a named pipe would wait for a writer for ever, and a
+  // device has no text to speak of.
+  if (const QFileInfo info(path); info.exists() && !info.isFile()) {
     result.reason = ReadFailureReason(path);
     return result;
   }
@@ -77,6 +80,10 @@ SourceText ReadSourceFile(const QString& path) {
 }
 
 WriteOutcome WriteFileAtomically(const QString& path, const QByteArray& bytes) {
+  // The new file replaces the target by renaming: a named pipe or a device (/dev/null
+  // for a privileged user) would itself be replaced by a plain file.
+  if (const QFileInfo target(path); target.exists() && !target.isFile() && !target.isDir())
+    return {false, QStringLiteral("это не обычный файл")};
   QSaveFile file(path);
   // Unbuffered, so that a short write (a full disk, a file-size limit) shows at the call
   // that made it: through the buffer it would be lost, and the cut-off temporary file

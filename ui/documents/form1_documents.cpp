@@ -86,7 +86,7 @@ bool SaveResultPane(Form1& form, const QString& path) {
   if (written.ok) return true;
   QString message =
       QStringLiteral("Файл ") + Shown(path) + QStringLiteral(" сохранить нельзя: ") + written.reason + u'.';
-  if (existed && !QFileInfo(path).isDir()) message += QStringLiteral(" Прежний файл не изменён.");
+  if (existed && QFileInfo(path).isFile()) message += QStringLiteral(" Прежний файл не изменён.");
   Warn(form, message);
   return false;
 }
