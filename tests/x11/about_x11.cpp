@@ -7,7 +7,8 @@
 //                           окон" is checked, that its frame is centred on the screen at
 //                           every opening though it was moved the time before, and that
 //                           the window manager offers no resizing or maximising.
-//   about_x11 screens DIR   Saves about.png, open.png and save.png into DIR.
+//   about_x11 screens DIR   Saves screenshots of the about window, the open and save
+//                           dialogs and the commands' message boxes into DIR.
 //   about_x11 cover         Shows a plain window titled "cover" until killed (used by
 //                           check as another program's window).
 //
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLibraryInfo>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
@@ -35,8 +37,10 @@
 #include <vector>
 
 #include "ui/about/form7.h"
+#include "ui/documents/commondialog.h"
 #include "ui/main/form1.h"
 #include "ui/main/image_list.h"
+#include "ui/main/textbox.h"
 
 // Xlib comes last: its macros (Bool, Status, None...) would break the Qt headers.
 #include <X11/Xatom.h>
@@ -248,9 +252,33 @@ int RunScreens(Form1& form, const QString& out_dir) {
     saved += Grab(dialog, out_dir + QStringLiteral("/save.png"));
     dialog.reject();
   });
+
+  // The commands' own message boxes, for a file too large and for a character that
+  // Windows-1251 lacks; the dialog is answered without a window here.
+  QFile big(d.filePath(QStringLiteral("большой.txt")));
+  if (!big.open(QIODevice::WriteOnly)) return 2;
+  big.write(QByteArray(70000, 'x'));
+  big.close();
+  form.CommonDialog1->SetAnswerHandler([&](const kirlator::ui::FileDialogRequest&) {
+    return kirlator::ui::FileDialogAnswer(big.fileName());
+  });
+  WhileModal<QMessageBox>([&] { form.FileOpenCD(); }, [&](QMessageBox& box) {
+    saved += Grab(box, out_dir + QStringLiteral("/message-too-large.png"));
+    box.accept();
+  });
+  form.Text2->SetText(QStringLiteral("Привет ☺\r\nмир"));
+  form.CommonDialog1->SetAnswerHandler([&](const kirlator::ui::FileDialogRequest&) {
+    return kirlator::ui::FileDialogAnswer(d.filePath(QStringLiteral("итог.txt")));
+  });
+  WhileModal<QMessageBox>([&] { form.FileSaveCD(); }, [&](QMessageBox& box) {
+    saved += Grab(box, out_dir + QStringLiteral("/message-unencodable.png"));
+    box.reject();
+  });
+  form.CommonDialog1->SetAnswerHandler({});
+
   QDir::setCurrent(QDir::rootPath());
   std::printf("saved %d screenshots in %s\n", saved, qPrintable(out_dir));
-  return saved == 4 ? 0 : 1;
+  return saved == 6 ? 0 : 1;
 }
 
 }  // namespace
