@@ -41,9 +41,10 @@ constexpr std::string_view kHelpBody =
     "  --to-latin            из кириллицы в латиницу\n"
     "  --to-cyrillic         из латиницы в кириллицу\n"
     "  --table ПУТЬ          файл таблицы; по умолчанию KIRLATOR.CHR в папке программы,\n"
-    "                        а если его там нет и в эту папку нельзя писать,\n"
-    "                        в ~/.config/kirlator (создаётся, если его нет; негодный\n"
-    "                        сохраняется с окончанием .bak и записывается заново)\n"
+    "                        а если его там нет и в эту папку нельзя писать или\n"
+    "                        программа установлена, в ~/.config/kirlator (создаётся,\n"
+    "                        если его нет; негодный сохраняется с окончанием .bak\n"
+    "                        и записывается заново)\n"
     "  --encoding КОДИРОВКА  auto (по умолчанию): текст в правильном UTF-8 читается\n"
     "                        как UTF-8, любой другой как Windows-1251, и результат\n"
     "                        выводится в той же кодировке; текст только из ASCII\n"
@@ -490,7 +491,14 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
   const Options& options = parsed.options;
 
   TranslitTable table;
-  const fs::path table_path = options.table ? *options.table : env.default_table();
+  fs::path table_path;
+  if (options.table) {
+    table_path = *options.table;
+  } else if (env.default_table) {
+    table_path = env.default_table();
+  } else {
+    table_path = TableFilePath(env.exe_dir, "kirlator");
+  }
   const TableLoadReport report = TableLoad(table, table_path);
   TableSort(table);
   if (const std::optional<std::string> note = TableNote(report)) Say(err, *note);

@@ -12,14 +12,17 @@ namespace kirlator::cli {
 
 // What the converter takes from the process it runs in, so that tests can supply it.
 struct Environment {
-  // Where the table file is when no --table names one; asked only then, since finding
-  // it may create the user's configuration folder.
-  std::function<std::filesystem::path()> default_table;
+  // The folder of the running executable: unless `default_table` says otherwise, the
+  // table file is KIRLATOR.CHR there.
+  std::filesystem::path exe_dir;
   // Whether the locale asks for UTF-8; decides the output encoding of pure-ASCII input
   // under --encoding auto.
   bool locale_utf8 = true;
   // How much input is converted at a time; any size gives the same output.
   std::size_t piece_bytes = std::size_t{1} << 16;
+  // When set, where the table file is when no --table names one. Asked only then,
+  // since finding it may create the user's configuration folder.
+  std::function<std::filesystem::path()> default_table{};
 };
 
 // The whole converter: `args` are the arguments after the program name. Everything for

@@ -44,15 +44,10 @@ class CliRun : public ::testing::Test {
     std::ostringstream out;
     std::ostringstream err;
     Outcome o;
-    o.code =
-        cli::Run(args, in, out, err, Environment{BesideTheProgram(), locale_utf8, piece_bytes});
+    o.code = cli::Run(args, in, out, err, Environment{dir_.path(), locale_utf8, piece_bytes});
     o.out = out.str();
     o.err = err.str();
     return o;
-  }
-
-  std::function<fs::path()> BesideTheProgram() const {
-    return [dir = dir_.path()] { return dir / "KIRLATOR.CHR"; };
   }
 
   std::string File(std::string_view name, std::string_view bytes) {
@@ -115,9 +110,10 @@ TEST_F(CliRun, HelpAndVersionGoToStdout) {
       "  --to-latin            из кириллицы в латиницу\n"
       "  --to-cyrillic         из латиницы в кириллицу\n"
       "  --table ПУТЬ          файл таблицы; по умолчанию KIRLATOR.CHR в папке программы,\n"
-      "                        а если его там нет и в эту папку нельзя писать,\n"
-      "                        в ~/.config/kirlator (создаётся, если его нет; негодный\n"
-      "                        сохраняется с окончанием .bak и записывается заново)\n"
+      "                        а если его там нет и в эту папку нельзя писать или\n"
+      "                        программа установлена, в ~/.config/kirlator (создаётся,\n"
+      "                        если его нет; негодный сохраняется с окончанием .bak\n"
+      "                        и записывается заново)\n"
       "  --encoding КОДИРОВКА  auto (по умолчанию): текст в правильном UTF-8 читается\n"
       "                        как UTF-8, любой другой как Windows-1251, и результат\n"
       "                        выводится в той же кодировке; текст только из ASCII\n"
@@ -462,7 +458,7 @@ TEST_F(CliRun, FailedStdoutIsAnError) {
   std::ostream out(&buf);
   std::istringstream in("щука");
   std::ostringstream err;
-  EXPECT_EQ(cli::Run({"--to-latin"}, in, out, err, Environment{BesideTheProgram()}), 1);
+  EXPECT_EQ(cli::Run({"--to-latin"}, in, out, err, Environment{dir_.path()}), 1);
   EXPECT_EQ(err.str(), "kirlator-cli: не удаётся записать стандартный вывод\n");
 }
 
