@@ -79,6 +79,7 @@ std::optional<SinglePassConverter> SinglePassConverter::Build(const TranslitTabl
     lists[c].push_back(&r);
     if (r.search.size() == 1) closed[c] = true;
     conv.max_insert_ = std::max(conv.max_insert_, r.insert.size());
+    conv.never_longer_ = conv.never_longer_ && r.insert.size() <= r.search.size();
   }
   for (std::uint32_t c = 0; c < 65536; ++c) {
     const std::vector<const Replacement*>& list = lists[c];
@@ -89,13 +90,17 @@ std::optional<SinglePassConverter> SinglePassConverter::Build(const TranslitTabl
     }
     const auto start = static_cast<std::uint32_t>(conv.candidates_.size());
     for (const Replacement* r : list) {
+      const std::u16string_view rest = r->search.substr(1);
       Candidate cand;
-      cand.rest_at = static_cast<std::uint32_t>(conv.units_.size());
-      cand.rest_length = static_cast<std::uint32_t>(r->search.size() - 1);
-      conv.units_ += r->search.substr(1);
-      cand.insert_at = static_cast<std::uint32_t>(conv.units_.size());
+      cand.rest_length = static_cast<std::uint32_t>(rest.size());
       cand.insert_length = static_cast<std::uint32_t>(r->insert.size());
+      cand.rest_at = static_cast<std::uint32_t>(conv.units_.size());
+      conv.units_ += rest;
+      cand.insert_at = static_cast<std::uint32_t>(conv.units_.size());
       conv.units_ += r->insert;
+      std::copy_n(rest.begin(), std::min<std::size_t>(rest.size(), kInline), cand.rest);
+      std::copy_n(r->insert.begin(), std::min<std::size_t>(r->insert.size(), kInline),
+                  cand.insert);
       conv.candidates_.push_back(cand);
     }
     if (list.size() == 1 && list[0]->search.size() == 1) {
@@ -114,12 +119,15 @@ std::u16string SinglePassConverter::Convert(std::u16string_view text) const {
   const Candidate* candidates = candidates_.data();
   const char16_t* units = units_.data();
 
-  // Every step consumes at least one unit and writes at most max_insert_, so a block of
-  // `block` units never needs more than block * max_insert_ of room.
-  const std::size_t block = std::max<std::size_t>(64, 16384 / max_insert_);
-  const std::size_t room = block * max_insert_;
+  // Every step consumes at least one unit and writes at most `widest` units (a short
+  // insertion is written kInline units wide), so a block of `block` units never needs
+  // more than block * widest of room. When no insertion is longer than its search
+  // string, the text's own length and that room are enough for all of it.
+  const std::size_t widest = std::max<std::size_t>(max_insert_, kInline);
+  const std::size_t block = std::max<std::size_t>(64, 16384 / widest);
+  const std::size_t room = block * widest;
   std::u16string out;
-  out.resize(n + n / 4 + room);
+  out.resize((never_longer_ ? n : n + n / 4) + room);
   std::size_t o = 0;
   std::size_t p = 0;
   while (p < n) {
@@ -134,28 +142,37 @@ std::u16string SinglePassConverter::Convert(std::u16string_view text) const {
         ++p;
         continue;
       }
-      const Candidate* taken = nullptr;
-      if (e < kCandidates) {
-        taken = candidates + (e & 0xFFFF);
-      } else {
-        const Candidate* cand = candidates + (e & 0xFFFF);
-        const Candidate* const stop = cand + ((e >> 16) & 0x3FFF);
-        for (; cand != stop; ++cand) {
-          if (cand->rest_length < n - p &&
-              std::equal(units + cand->rest_at, units + cand->rest_at + cand->rest_length,
-                         s + p + 1)) {
-            taken = cand;
+      const Candidate* taken = candidates + (e & 0xFFFF);
+      if (e >= kCandidates) {
+        const Candidate* const stop = taken + ((e >> 16) & 0x3FFF);
+        const std::size_t available = n - p - 1;
+        for (; taken != stop; ++taken) {
+          const std::uint32_t r = taken->rest_length;
+          if (r > available) continue;
+          if (r <= kInline) {
+            if (r >= 1 && s[p + 1] != taken->rest[0]) continue;
+            if (r >= 2 && s[p + 2] != taken->rest[1]) continue;
+            if (r >= 3 && s[p + 3] != taken->rest[2]) continue;
             break;
           }
+          if (std::equal(units + taken->rest_at, units + taken->rest_at + r, s + p + 1)) break;
         }
-        if (taken == nullptr) {
+        if (taken == stop) {
           w[o++] = c;
           ++p;
           continue;
         }
       }
-      const char16_t* ins = units + taken->insert_at;
-      for (std::uint32_t k = 0; k < taken->insert_length; ++k) w[o++] = ins[k];
+      const std::uint32_t k = taken->insert_length;
+      if (k <= kInline) {
+        // Three units are written whatever the length; the next steps overwrite the rest.
+        w[o] = taken->insert[0];
+        w[o + 1] = taken->insert[1];
+        w[o + 2] = taken->insert[2];
+      } else {
+        std::copy_n(units + taken->insert_at, k, w + o);
+      }
+      o += k;
       p += 1 + taken->rest_length;
     }
   }

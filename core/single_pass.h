@@ -37,12 +37,16 @@ class SinglePassConverter {
  private:
   SinglePassConverter() = default;
 
-  // A search string that starts with a given unit, in order of precedence.
+  // A search string that starts with a given unit, in order of precedence. Short
+  // strings are held in place, since most tables hold nothing else.
+  static constexpr std::uint32_t kInline = 3;
   struct Candidate {
-    std::uint32_t rest_at = 0;  // the units after the first, in units_
-    std::uint32_t rest_length = 0;
-    std::uint32_t insert_at = 0;  // in units_
+    std::uint32_t rest_length = 0;  // units after the first
     std::uint32_t insert_length = 0;
+    std::uint32_t rest_at = 0;    // in units_, when longer than kInline
+    std::uint32_t insert_at = 0;  // in units_, when longer than kInline
+    char16_t rest[kInline] = {};
+    char16_t insert[kInline] = {};
   };
 
   // One entry per code unit. Below kInsert: the unit to write (the unit itself, or the
@@ -56,6 +60,7 @@ class SinglePassConverter {
   std::vector<Candidate> candidates_;
   std::u16string units_;
   std::size_t max_insert_ = 1;
+  bool never_longer_ = true;  // no insertion is longer than its search string
 };
 
 // The converted text: by the single scan when the table allows it, otherwise by the 66
