@@ -247,6 +247,22 @@ TEST(Conversion, SourceIsCopiedBeforeTheFirstYield) {
   EXPECT_EQ(same, u"yozh");
 }
 
+TEST(Conversion, ConversionStartedInsideAYieldLeavesTheOuterOneIntact) {
+  const TranslitTable t = BuiltinTable();
+  const std::u16string outer_source(3000, u'ж');
+  std::u16string inner_result;
+  RecordingHost host;
+  host.on_yield = [&](RecordingHost& h) {
+    if (h.yields == 5) inner_result = ToCyrillic(t, std::u16string(5000, u'y'));
+  };
+  std::u16string result;
+  ConvCyrLat(t, outer_source, result, host);
+  EXPECT_EQ(inner_result, std::u16string(5000, u'ы'));
+  std::u16string expected;
+  for (int i = 0; i < 3000; ++i) expected += u"zh";
+  EXPECT_EQ(result, expected);
+}
+
 TEST(Conversion, RowWithEmptyCyrillicDeletesItsLatinInCyrillicDirection) {
   TranslitTable t;
   InstallBuiltinRows(t);
