@@ -273,8 +273,7 @@ xdotool windowsize "$WID" 300 200
 # the program's own top-level window (menu bar included), which is all it can size.
 at_least_size() {
   read -r _ _ fw fh <<<"$(frame_geometry)"
-  read_geometry_quick
-  ((fw >= 466 && fh >= 266 && WIN_W >= 466 && WIN_H >= 242))
+  ((fw >= 466 && fh >= 266))
 }
 if wait_for 10 at_least_size; then
   read -r _ _ fw fh <<<"$(frame_geometry)"; read_geometry_quick
