@@ -96,13 +96,13 @@ compare_idle() {
     return 0
   fi
   [[ -f $REFERENCE ]] || { say "no reference screenshot $REFERENCE"; return 1; }
-  # A blinking caret or a slightly different glyph edge is a few dozen pixels; a
-  # missing icon is 100 or more, missing text or a broken layout thousands.
+  # A blinking caret is about 20 pixels; the sparsest toolbar picture (Л) is 89, a
+  # word of the menu 300, a broken layout thousands.
   local ae
   ae=$(compare -metric AE -fuzz 12% "$WORK/idle-masked.png" "$REFERENCE" "$ART/idle-diff.png" 2>&1 >/dev/null)
   ae=${ae%% *}
   say "idle screenshot differs from the reference in $ae pixels"
-  [[ $ae =~ ^[0-9]+$ ]] && ((ae <= 60))
+  [[ $ae =~ ^[0-9]+$ ]] && ((ae <= 40))
 }
 
 # ---- the scenario ----
