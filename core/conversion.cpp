@@ -63,7 +63,7 @@ class BufferPool {
     return b;
   }
   static void Give(Buffer b) {
-    constexpr std::size_t kKeepUnits = std::size_t{4} << 20;
+    constexpr std::size_t kKeepUnits = std::size_t{1} << 20;
     auto& free = Free();
     if (b.capacity() <= kKeepUnits && free.size() < 4) free.push_back(std::move(b));
   }
