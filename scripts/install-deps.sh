@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   # build
-  g++ cmake ninja-build pkg-config git
+  g++ cmake ninja-build pkg-config git dpkg-dev
   # the window program
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev libx11-dev
   fonts-liberation fonts-dejavu-core
