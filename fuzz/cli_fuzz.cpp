@@ -1,0 +1,193 @@
+// The command-line converter's argument and input handling, through Run(): any mix of
+// options, values, file names, table files and input bytes ends in one of the three
+// exit codes with the streams as promised (a failure leaves standard output empty and
+// says why on standard error); converting in pieces of any size gives exactly what one
+// piece gives; and a plain conversion of standard input gives what the reference gives.
+// Every path the arguments can name lies inside a scratch folder: names are made
+// without "/" and the process works in that folder, so no input can reach or rewrite a
+// file outside it. (Give the fuzzer its corpus folders as absolute paths.)
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+#include "core/cp1251.h"
+#include "core/table_file.h"
+#include "core/translit_table.h"
+#include "core/utf8.h"
+#include "fuzz_input.h"
+#include "reference.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kirlator::fuzz::FuzzInput;
+
+constexpr const char* kWords[] = {
+    "--to-latin", "--to-cyrillic",   "--table",          "--table=",          "--encoding",
+    "--encoding=", "auto",           "cp1251",           "utf-8",             "-",
+    "--",          "-h",             "--help",           "--version",         "in.txt",
+    "missing",     "sub",            "KIRLATOR.CHR",     "",                  "--table=in.txt",
+    "--table=t.CHR", "--encoding=utf-8", "--encoding=cp1251", "-x",           "=",
+};
+
+std::string MakeWord(FuzzInput& in) {
+  if (in.Below(4) != 0) return kWords[in.Below(std::size(kWords))];
+  static constexpr char kChars[] = "abc-=.Tt8";
+  std::string w;
+  const unsigned length = in.Below(8);
+  for (unsigned i = 0; i < length; ++i) w += kChars[in.Below(sizeof kChars - 1)];
+  return w;
+}
+
+std::string MakeBytes(FuzzInput& in, unsigned max_length) {
+  std::string bytes;
+  const unsigned length = in.Below(max_length + 1);
+  for (unsigned i = 0; i < length; ++i) bytes += static_cast<char>(in.Byte());
+  return bytes;
+}
+
+// A table file of 33 lines over a few letters, Latin and Cyrillic, in Windows-1251.
+std::string MakeTableFile(FuzzInput& in) {
+  static constexpr char kLetters[] = "abszh'\xE0\xE1\xF1\xF9\xB8 ";
+  std::string file;
+  for (int row = 0; row < kirlator::kTableRows; ++row) {
+    const unsigned length = 1 + in.Below(4);
+    for (unsigned i = 0; i < length; ++i) file += kLetters[in.Below(sizeof kLetters - 1)];
+    file += "\r\n";
+  }
+  return file;
+}
+
+const fs::path& ScratchDir() {
+  static const fs::path dir = [] {
+    const fs::path root = fs::is_directory("/dev/shm") ? fs::path("/dev/shm")
+                                                       : fs::temp_directory_path();
+    std::string pattern = (root / "kirlator-cli-fuzz-XXXXXX").string();
+    FUZZ_CHECK(::mkdtemp(pattern.data()) != nullptr);
+    const fs::path made = pattern;
+    fs::current_path(made);
+    std::atexit([] { std::error_code ec; fs::remove_all(ScratchDir(), ec); });
+    return made;
+  }();
+  return dir;
+}
+
+struct Files {
+  std::string in_txt;
+  std::string table;  // t.CHR; empty: none
+};
+
+void Prepare(const Files& files) {
+  const fs::path& dir = ScratchDir();
+  for (const auto& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
+  fs::create_directory(dir / "sub");
+  std::ofstream(dir / "in.txt", std::ios::binary) << files.in_txt;
+  if (!files.table.empty()) std::ofstream(dir / "t.CHR", std::ios::binary) << files.table;
+}
+
+struct Outcome {
+  int code;
+  std::string out;
+  std::string err;
+  bool operator==(const Outcome&) const = default;
+};
+
+Outcome RunOnce(const std::vector<std::string>& args, const std::string& stdin_bytes,
+                bool locale_utf8, std::size_t piece_bytes) {
+  std::istringstream input(stdin_bytes);
+  std::ostringstream out;
+  std::ostringstream err;
+  kirlator::cli::Environment env;
+  env.exe_dir = ScratchDir();
+  env.locale_utf8 = locale_utf8;
+  env.piece_bytes = piece_bytes;
+  const int code = kirlator::cli::Run(args, input, out, err, env);
+  return {code, out.str(), err.str()};
+}
+
+// True when the table in t.CHR, read either way, keeps every text given here to a
+// sensible size in both directions. A table whose rows feed each other can multiply a
+// text at every row, which is a different matter from argument handling.
+bool TableKeepsTextsSmall(const Files& files, const std::vector<std::string>& texts) {
+  if (files.table.empty()) return true;
+  Prepare(files);
+  kirlator::TranslitTable table;
+  kirlator::TableLoad(table, ScratchDir() / "t.CHR");
+  kirlator::TableSort(table);
+  for (const std::string& bytes : texts) {
+    for (const std::u16string& text :
+         {kirlator::cp1251::Decode(bytes), kirlator::utf8::Decode(bytes, false)}) {
+      for (bool to_latin : {true, false}) {
+        if (!kirlator::reference::Convert(table, text, to_latin)) return false;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzInput in(data, size);
+  std::vector<std::string> args;
+  const unsigned count = in.Below(7);
+  for (unsigned i = 0; i < count; ++i) args.push_back(MakeWord(in));
+  Files files;
+  files.in_txt = MakeBytes(in, 64);
+  if (in.Below(4) == 0) files.table = MakeTableFile(in);
+  const bool locale_utf8 = in.Bool();
+  const std::size_t piece_bytes = 1 + in.Below(8);
+  const std::string stdin_bytes(in.Rest());
+  if (!TableKeepsTextsSmall(files, {files.in_txt, stdin_bytes})) return 0;
+
+  Prepare(files);
+  const Outcome whole = RunOnce(args, stdin_bytes, locale_utf8, std::size_t{1} << 16);
+  FUZZ_CHECK(whole.code == 0 || whole.code == 1 || whole.code == 2);
+  FUZZ_CHECK(kirlator::utf8::Validate(whole.err).valid);
+  if (whole.code != 0) {
+    FUZZ_CHECK(whole.out.empty());
+    FUZZ_CHECK(whole.err.starts_with("kirlator-cli: "));
+  }
+
+  // The table file may have been created or repaired: start again from the same files.
+  Prepare(files);
+  FUZZ_CHECK(RunOnce(args, stdin_bytes, locale_utf8, piece_bytes) == whole);
+
+  // A plain run: one direction, an explicit encoding, standard input only, the table
+  // beside the program (created by the run, so the built-in one).
+  const auto has = [&](const char* word) {
+    return std::find(args.begin(), args.end(), word) != args.end();
+  };
+  const bool plain = std::all_of(args.begin(), args.end(), [](const std::string& a) {
+    return a == "--to-latin" || a == "--to-cyrillic" || a == "--encoding=utf-8" ||
+           a == "--encoding=cp1251";
+  });
+  const bool utf8 = has("--encoding=utf-8");
+  if (plain && has("--to-latin") != has("--to-cyrillic") && utf8 != has("--encoding=cp1251")) {
+    const std::u16string text = utf8 ? kirlator::utf8::Decode(stdin_bytes, false)
+                                     : kirlator::cp1251::Decode(stdin_bytes);
+    const std::u16string converted =
+        kirlator::reference::Convert(kirlator::BuiltinTable(), text, has("--to-latin"))->result;
+    if (utf8 && !kirlator::utf8::Validate(stdin_bytes).valid) {
+      FUZZ_CHECK(whole.code == 1);
+    } else if (utf8) {
+      FUZZ_CHECK(whole.code == 0);
+      FUZZ_CHECK(whole.out == kirlator::utf8::Encode(converted));
+    } else {
+      const kirlator::cp1251::EncodeResult encoded = kirlator::cp1251::Encode(converted);
+      FUZZ_CHECK(whole.code == (encoded.ok() ? 0 : 1));
+      if (encoded.ok()) FUZZ_CHECK(whole.out == encoded.bytes);
+    }
+  }
+  return 0;
+}

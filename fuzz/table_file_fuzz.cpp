@@ -1,0 +1,201 @@
+// The table-file loader on any bytes: it never crashes and ends in one of the two
+// outcomes of the table-file rules. Either the table comes from the file, exactly as a
+// plain reading of the format gives it, and the file is untouched; or the file was
+// unusable at the line a plain reading finds, the table is the built-in one, the user's
+// bytes are kept in the backup and the file now holds the built-in rows, which read
+// back as the same table without another rewrite.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/cp1251.h"
+#include "core/table_file.h"
+#include "core/translit_table.h"
+#include "core/utf8.h"
+#include "fuzz_input.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kirlator::kTableRows;
+using kirlator::TableLoadReport;
+using kirlator::TranslitTable;
+using Defect = TableLoadReport::Defect;
+using Outcome = TableLoadReport::Outcome;
+
+// What a plain reading of the format says about a file.
+struct Expected {
+  int bad_line = 0;  // 0: usable
+  Defect defect = Defect::None;
+  TranslitTable table;  // when usable: CyrSmall and LatSmall before the case derivation
+  kirlator::utf8::TextEncoding encoding = kirlator::utf8::TextEncoding::Cp1251;
+};
+
+std::u16string TrimSpaces(std::u16string s) {
+  while (!s.empty() && s.front() == u' ') s.erase(0, 1);
+  while (!s.empty() && s.back() == u' ') s.pop_back();
+  return s;
+}
+
+Expected ReadPlainly(std::string_view bytes) {
+  // Lines end at CR LF, at CR alone and at the end of the file; a lone LF stays in its
+  // line. Only the first 33 lines count, and a line longer than the limit stops reading.
+  std::vector<std::string> lines;
+  int too_long = 0;
+  std::string line;
+  std::size_t i = 0;
+  for (; i < bytes.size() && lines.size() < kTableRows; ++i) {
+    if (bytes[i] == '\r') {
+      lines.push_back(line);
+      line.clear();
+      if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+      continue;
+    }
+    line += bytes[i];
+    if (line.size() > kirlator::kMaxTableLineBytes) {
+      too_long = static_cast<int>(lines.size()) + 1;
+      break;
+    }
+  }
+  if (too_long == 0 && lines.size() < kTableRows && !line.empty()) lines.push_back(line);
+
+  Expected e;
+  // UTF-8 when the first line starts with its byte-order mark, or when every line read
+  // is valid UTF-8 and one of them holds a non-ASCII byte.
+  bool all_valid = true;
+  bool non_ascii = false;
+  for (const std::string& l : lines) {
+    const auto v = kirlator::utf8::Validate(l);
+    all_valid = all_valid && v.valid;
+    non_ascii = non_ascii || v.has_non_ascii;
+  }
+  const bool bom = !lines.empty() && lines[0].starts_with("\xEF\xBB\xBF");
+  if (bom || (all_valid && non_ascii)) e.encoding = kirlator::utf8::TextEncoding::Utf8;
+
+  for (int row = 0; row < kTableRows; ++row) {
+    if (static_cast<std::size_t>(row) >= lines.size()) {
+      e.bad_line = row + 1;
+      e.defect = too_long == row + 1 ? Defect::LineTooLong : Defect::MissingLine;
+      return e;
+    }
+    const std::u16string text = e.encoding == kirlator::utf8::TextEncoding::Utf8
+                                    ? kirlator::utf8::Decode(lines[row], row == 0)
+                                    : kirlator::cp1251::Decode(lines[row]);
+    if (text.empty()) {
+      e.bad_line = row + 1;
+      e.defect = Defect::EmptyLine;
+      return e;
+    }
+    // The first character, a surrogate pair taken whole.
+    std::size_t first = 1;
+    if (text.size() >= 2 && text[0] >= 0xD800 && text[0] <= 0xDBFF && text[1] >= 0xDC00 &&
+        text[1] <= 0xDFFF) {
+      first = 2;
+    }
+    e.table.CyrSmall[row] = TrimSpaces(text.substr(0, first));
+    e.table.LatSmall[row] = TrimSpaces(text.substr(first));
+    if (e.table.LatSmall[row].empty()) {
+      e.bad_line = row + 1;
+      e.defect = Defect::EmptyLatin;
+      return e;
+    }
+  }
+  return e;
+}
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  FUZZ_CHECK(static_cast<bool>(in));
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const fs::path& p, std::string_view bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  FUZZ_CHECK(static_cast<bool>(out));
+}
+
+std::size_t CountEntries(const fs::path& dir) {
+  return static_cast<std::size_t>(
+      std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+}
+
+TranslitTable BuiltinDerived() {
+  TranslitTable t;
+  for (int i = 0; i < kTableRows; ++i) {
+    t.CyrSmall[i] = kirlator::BuiltinRows()[i].cyr;
+    t.LatSmall[i] = kirlator::BuiltinRows()[i].lat;
+  }
+  FUZZ_CHECK(kirlator::DeriveCase(t).ok);
+  return t;
+}
+
+// One scratch folder for the whole run, in memory where the system has it: the loader
+// syncs what it writes, and a disk would make each run slow.
+const fs::path& ScratchDir() {
+  static const fs::path dir = [] {
+    const char* base = fs::is_directory("/dev/shm") ? "/dev/shm" : nullptr;
+    fs::path root = base ? fs::path(base) : fs::temp_directory_path();
+    std::string pattern = (root / "kirlator-fuzz-XXXXXX").string();
+    FUZZ_CHECK(::mkdtemp(pattern.data()) != nullptr);
+    const fs::path made = pattern;
+    std::atexit([] { std::error_code ec; fs::remove_all(ScratchDir(), ec); });
+    return made;
+  }();
+  return dir;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const fs::path& dir = ScratchDir();
+  for (const auto& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
+  const fs::path path = dir / "KIRLATOR.CHR";
+  WriteAll(path, bytes);
+
+  const Expected expected = ReadPlainly(bytes);
+  TranslitTable table;
+  // Cells left over from before must not survive a load.
+  table.CyrBig[0] = u"stale";
+  const TableLoadReport report = kirlator::TableLoad(table, path);
+  FUZZ_CHECK(report.path == path);
+  FUZZ_CHECK(report.bad_line == expected.bad_line);
+  FUZZ_CHECK(report.defect == expected.defect);
+
+  if (expected.bad_line == 0) {
+    FUZZ_CHECK(report.outcome == Outcome::UsedFile);
+    FUZZ_CHECK(report.encoding == expected.encoding);
+    TranslitTable derived = expected.table;
+    FUZZ_CHECK(kirlator::DeriveCase(derived).ok);
+    FUZZ_CHECK(table == derived);
+    FUZZ_CHECK(ReadAll(path) == bytes);
+    FUZZ_CHECK(CountEntries(dir) == 1);
+    return 0;
+  }
+
+  const TranslitTable builtin = BuiltinDerived();
+  FUZZ_CHECK(report.outcome == Outcome::Repaired);
+  FUZZ_CHECK(table == builtin);
+  FUZZ_CHECK(report.backup == dir / "KIRLATOR.CHR.bak");
+  FUZZ_CHECK(ReadAll(report.backup) == bytes);
+  FUZZ_CHECK(ReadAll(path) == kirlator::BuiltinTableFileBytes());
+  FUZZ_CHECK(CountEntries(dir) == 2);
+
+  TranslitTable again;
+  const TableLoadReport second = kirlator::TableLoad(again, path);
+  FUZZ_CHECK(second.outcome == Outcome::UsedFile);
+  FUZZ_CHECK(again == builtin);
+  FUZZ_CHECK(ReadAll(path) == kirlator::BuiltinTableFileBytes());
+  FUZZ_CHECK(CountEntries(dir) == 2);
+  return 0;
+}

@@ -1,0 +1,109 @@
+// The converter as a program under faults: standard output on a full disk, an input
+// that never ends, a table that multiplies its text, and an input it may not read.
+// However it fails, it ends by itself with exit code 1, writes nothing to standard
+// output and says why on standard error.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+#include "core/table_file.h"
+#include "fault_support.h"
+
+namespace kirlator::faults {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kCli = KIRLATOR_CLI_PATH;
+
+// A usable table in a scratch folder, so that no run writes beside the program and no
+// note about the table reaches standard error.
+class CliFaults : public ::testing::Test {
+ protected:
+  void SetUp() override { WriteBytes(table_, BuiltinTableFileBytes()); }
+  ScratchDir dir_;
+  const fs::path table_ = dir_ / "T.CHR";
+};
+
+TEST_F(CliFaults, StandardOutputOnAFullDiskIsAnError) {
+  WriteBytes(dir_ / "in.txt", "щука");
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"a conversion", {kCli, "--to-latin", "--table", table_.string(), (dir_ / "in.txt").string()}},
+      {"the help", {kCli, "--help"}},
+      {"the version", {kCli, "--version"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Spawn spawn;
+    spawn.argv = c.args;
+    spawn.stdout_path = "/dev/full";
+    const Exit e = RunProgram(spawn);
+    EXPECT_TRUE(e.exited);
+    EXPECT_EQ(e.code, 1);
+    EXPECT_EQ(e.err, "kirlator-cli: не удаётся записать стандартный вывод\n");
+  }
+}
+
+// Memory runs out long before the input does; the program has to notice, not abort.
+// A limit on the address space makes that happen at 1 GiB.
+TEST_F(CliFaults, InputsBeyondMemoryEndWithAMessage) {
+  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer needs more address space than the limit";
+  // Every row turns "а" into four of them: 4^33 letters from one.
+  std::string multiplying;
+  for (int row = 0; row < 33; ++row) multiplying += "\xE0 \xE0\xE0\xE0\xE0\r\n";
+  WriteBytes(dir_ / "multiplying.CHR", multiplying);
+  WriteBytes(dir_ / "a.txt", "\xE0");
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    fs::path stdin_path;
+  } cases[] = {
+      {"a device that never ends, named", {kCli, "--to-latin", "--table", table_.string(), "/dev/zero"},
+       "/dev/null"},
+      {"a device that never ends, on standard input", {kCli, "--to-latin", "--table", table_.string()},
+       "/dev/zero"},
+      {"a table that multiplies the text",
+       {kCli, "--to-latin", "--table", (dir_ / "multiplying.CHR").string(), (dir_ / "a.txt").string()},
+       "/dev/null"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Spawn spawn;
+    spawn.argv = c.args;
+    spawn.stdin_path = c.stdin_path;
+    spawn.address_space = rlim_t{1} << 30;
+    const Exit e = RunProgram(spawn);
+    EXPECT_TRUE(e.exited) << "ended by signal " << e.code << "; standard error:\n" << e.err;
+    EXPECT_EQ(e.code, 1);
+    EXPECT_EQ(e.out, "");
+    EXPECT_TRUE(e.err.starts_with("kirlator-cli: ")) << e.err;
+  }
+}
+
+TEST_F(CliFaults, InputItMayNotReadIsNamed) {
+  KIRLATOR_RUN_UNPRIVILEGED();
+  const fs::path secret = dir_ / "secret.txt";
+  WriteBytes(secret, "щука");
+  fs::permissions(secret, fs::perms::none);
+  std::istringstream in;
+  std::ostringstream out;
+  std::ostringstream err;
+  cli::Environment env;
+  env.exe_dir = dir_.path();
+  const int code =
+      cli::Run({"--to-latin", "--table", table_.string(), secret.string()}, in, out, err, env);
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(err.str(), "kirlator-cli: не удаётся прочитать «" + secret.string() + "»: нет доступа\n");
+}
+
+}  // namespace
+}  // namespace kirlator::faults
