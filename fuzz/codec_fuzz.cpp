@@ -1,12 +1,16 @@
 // The Windows-1251 codec: decoding any bytes and encoding them again gives back every
 // byte; encoding any UTF-16 text reports exactly the first character that has no byte,
-// and the lossy form replaces exactly the characters without one.
+// and the lossy form replaces exactly the characters without one. The UTF-8 codec:
+// valid bytes come back unchanged, an invalid input is valid up to the offset reported
+// and invalid right there, and any UTF-16 text encodes to valid UTF-8 that decodes to
+// the same text (a lone surrogate becoming U+FFFD).
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "core/cp1251.h"
+#include "core/utf8.h"
 #include "fuzz_input.h"
 
 namespace {
@@ -79,11 +83,47 @@ void CheckText(const std::u16string& text) {
   FUZZ_CHECK(cp1251::Decode(cp1251::EncodeLossy(text, '?')) == expected);
 }
 
+void CheckUtf8Bytes(std::string_view bytes) {
+  const kirlator::utf8::ValidateResult v = kirlator::utf8::Validate(bytes);
+  bool non_ascii = false;
+  for (const char b : bytes) non_ascii = non_ascii || static_cast<unsigned char>(b) >= 0x80;
+  if (v.valid) {
+    FUZZ_CHECK(v.has_non_ascii == non_ascii);
+    FUZZ_CHECK(kirlator::utf8::Encode(kirlator::utf8::Decode(bytes, false)) == bytes);
+    return;
+  }
+  FUZZ_CHECK(v.error_offset < bytes.size());
+  FUZZ_CHECK(kirlator::utf8::Validate(bytes.substr(0, v.error_offset)).valid);
+  const kirlator::utf8::ValidateResult rest = kirlator::utf8::Validate(bytes.substr(v.error_offset));
+  FUZZ_CHECK(!rest.valid && rest.error_offset == 0);
+}
+
+void CheckUtf8Text(const std::u16string& text) {
+  std::u16string expected;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+      expected += text[i];
+      expected += text[++i];
+    } else if (IsHighSurrogate(text[i]) || IsLowSurrogate(text[i])) {
+      expected += u'\uFFFD';
+    } else {
+      expected += text[i];
+    }
+  }
+  const std::string bytes = kirlator::utf8::Encode(text);
+  FUZZ_CHECK(kirlator::utf8::Validate(bytes).valid);
+  FUZZ_CHECK(kirlator::utf8::Decode(bytes, false) == expected);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  CheckBytes(std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  CheckBytes(bytes);
+  CheckUtf8Bytes(bytes);
   FuzzInput in(data, size);
-  CheckText(MakeText(in));
+  const std::u16string text = MakeText(in);
+  CheckText(text);
+  CheckUtf8Text(text);
   return 0;
 }
