@@ -15,11 +15,9 @@
 #include <QTimer>
 #include <functional>
 
+#include "tests/ui/qt_printers.h"
 #include "ui/about/form7.h"
 #include "ui/main/form1.h"
-
-// Readable failure messages for texts.
-static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace kirlator::ui {
 namespace {

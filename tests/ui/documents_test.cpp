@@ -21,14 +21,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/ui/qt_printers.h"
 #include "ui/documents/commondialog.h"
 #include "ui/documents/document_io.h"
 #include "ui/documents/messagebox.h"
 #include "ui/main/form1.h"
 #include "ui/main/textbox.h"
-
-// Readable failure messages for texts.
-static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace kirlator::ui {
 namespace {

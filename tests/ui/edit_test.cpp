@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "tests/ui/qt_printers.h"
 #include "ui/main/form1.h"
 #include "ui/main/textbox.h"
 #include "ui/main/toolbar.h"

@@ -22,6 +22,7 @@
 #include <memory>
 #include <vector>
 
+#include "tests/ui/qt_printers.h"
 #include "core/table_file.h"
 #include "core/translit_table.h"
 #include "ui/documents/commondialog.h"
@@ -33,10 +34,6 @@
 #include "ui/main/statusbar.h"
 #include "ui/main/textbox.h"
 #include "ui/main/toolbar.h"
-
-static void PrintTo(const QString& text, std::ostream* os) {
-  *os << '"' << text.toStdString() << '"';
-}
 
 namespace kirlator::ui {
 namespace {

@@ -6,12 +6,9 @@
 #include <QWidget>
 #include <cmath>
 
+#include "tests/ui/qt_printers.h"
 #include "ui/main/fonts.h"
 #include "ui/main/progress_surface.h"
-
-static void PrintTo(const QString& text, std::ostream* os) {
-  *os << '"' << text.toStdString() << '"';
-}
 
 namespace kirlator::ui {
 namespace {

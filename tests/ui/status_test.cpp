@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "tests/ui/qt_printers.h"
 #include "ui/main/clock.h"
 #include "ui/main/fonts.h"
 #include "ui/main/form1.h"

@@ -10,6 +10,8 @@
 #include <QTextDocument>
 #include <memory>
 
+#include "tests/ui/qt_printers.h"
+
 namespace kirlator::ui {
 namespace {
 
@@ -46,6 +48,13 @@ class MemoryClipboard final : public PlainClipboard {
   bool readable = true;
   bool writable = true;
 };
+
+// A failed comparison of pane texts must show which line end each side holds.
+TEST(TextBoxExact, FailureMessagesShowTheLineEnds) {
+  EXPECT_EQ(testing::PrintToString(QStringLiteral("ж\r\nа\nб\rв")), "\"ж\\r\\nа\\nб\\rв\"");
+  EXPECT_EQ(testing::PrintToString(QStringLiteral("a\tb\"c\\d\u2029e\u0001")),
+            "\"a\\tb\\\"c\\\\d\\u2029e\\u0001\"");
+}
 
 struct ExactRow {
   const char* name;
