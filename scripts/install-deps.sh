@@ -12,7 +12,7 @@ packages=(
   fonts-liberation fonts-dejavu-core
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth openbox xdotool xclip x11-utils imagemagick
+  xvfb xauth openbox metacity xdotool xclip x11-utils imagemagick
   clang libclang-rt-14-dev valgrind
   fortunes-ru icu-devtools
 )

@@ -154,6 +154,31 @@ bool WhileModal(const std::function<void()>& open, const std::function<void(T&)>
   return seen;
 }
 
+// The title bar carries no button: the window manager offers neither closing,
+// minimising nor maximising. Window managers differ in how far they follow the window's
+// request (openbox keeps its buttons whatever a window asks), so this runs under one
+// that follows it.
+int RunButtons(X11& x, Form1& form) {
+  int failures = 0;
+  const bool seen = WhileModal<Form7>([&] { form.MnuHelpAbout_Click(); }, [&](Form7& about) {
+    const Window id = about.winId();
+    WaitFor([&] { return x.stackIndex(id) >= 0; }, 5000);
+    Settle(300);
+    for (const char* action : {"_NET_WM_ACTION_CLOSE", "_NET_WM_ACTION_MINIMIZE",
+                               "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_RESIZE"}) {
+      const bool offered = x.has(id, "_NET_WM_ALLOWED_ACTIONS", action);
+      std::printf("%s offered=%d\n", action, offered);
+      if (offered) ++failures;
+    }
+    about.accept();
+  });
+  if (!seen) {
+    std::fprintf(stderr, "the about window did not open\n");
+    return 2;
+  }
+  return failures == 0 ? 0 : 1;
+}
+
 int RunCheck(X11& x, Form1& form) {
   QProcess cover;
   cover.start(QCoreApplication::applicationFilePath(), {QStringLiteral("cover")});
@@ -319,6 +344,7 @@ int main(int argc, char** argv) {
   }
 
   if (mode == QStringLiteral("check")) return RunCheck(x, form);
+  if (mode == QStringLiteral("buttons")) return RunButtons(x, form);
   if (mode == QStringLiteral("screens") && argc > 2)
     return RunScreens(form, QString::fromLocal8Bit(argv[2]));
   std::fprintf(stderr, "usage: about_x11 check | screens DIR | cover\n");

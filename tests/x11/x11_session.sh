@@ -1,5 +1,6 @@
-# A private X display for tests: Xvfb with the openbox window manager. Source this file,
-# then call x11_start; the session ends when the calling script exits.
+# A private X display for tests: Xvfb with the openbox window manager (or the one named
+# in X11_WM). Source this file, then call x11_start; the session ends when the calling
+# script exits.
 #
 #   x11_start [WIDTHxHEIGHT]   starts the session and exports DISPLAY
 #   x11_window_of_pid PID      prints the id of the visible top-level window of PID
@@ -29,7 +30,8 @@ x11_stop() {
 
 x11_start() {
   local size=${1:-1024x768}
-  x11_need Xvfb openbox xprop xwininfo xdotool
+  local wm=${X11_WM:-openbox}
+  x11_need Xvfb "$wm" xprop xwininfo xdotool
   X11_DIR=$(mktemp -d)
   trap 'x11_stop' EXIT
   Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$X11_DIR/display" 2>"$X11_DIR/xvfb.log" &
@@ -46,13 +48,13 @@ x11_start() {
   fi
   export DISPLAY=":$(head -n1 "$X11_DIR/display")"
   unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-  openbox --sm-disable >"$X11_DIR/openbox.log" 2>&1 &
+  "$wm" --sm-disable >"$X11_DIR/openbox.log" 2>&1 &
   X11_WM_PID=$!
   for ((i = 0; i < 100; i++)); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
     sleep 0.05
   done
-  echo "x11 session: openbox did not start" >&2
+  echo "x11 session: $wm did not start" >&2
   cat "$X11_DIR/openbox.log" >&2
   exit 1
 }
