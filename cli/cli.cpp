@@ -386,7 +386,10 @@ PieceResult ConvertInPieces(std::string_view bytes, Encoding in, Encoding out,
     std::size_t end = n - pos > piece_bytes ? pos + std::max<std::size_t>(piece_bytes, 1) : n;
     while (end < n && !convert.CutAfter(static_cast<unsigned char>(bytes[end - 1]), in)) ++end;
     const std::string_view piece = bytes.substr(pos, end - pos);
-    if (in == Encoding::Utf8) {
+    const std::u16string text = Decode(piece, in);
+    // The decoder writes U+FFFD for every byte that is not well-formed UTF-8, so only a
+    // piece that holds one needs the validator, to tell an error from a real U+FFFD.
+    if (in == Encoding::Utf8 && text.find(u'\uFFFD') != std::u16string::npos) {
       const utf8::ValidateResult v = utf8::Validate(piece);
       if (!v.valid) {
         r.kind = PieceResult::Kind::InvalidUtf8;
@@ -394,7 +397,7 @@ PieceResult ConvertInPieces(std::string_view bytes, Encoding in, Encoding out,
         return r;
       }
     }
-    const std::u16string result = convert(Decode(piece, in));
+    const std::u16string result = convert(text);
     if (out == Encoding::Utf8) {
       output += utf8::Encode(result);
     } else {
