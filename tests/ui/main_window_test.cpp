@@ -384,12 +384,14 @@ TEST_F(MainWindow, WhileAConversionRuns) {
     std::int16_t running;
     int pointer;
     Qt::CursorShape cursor;
+    Qt::CursorShape pane_cursor;
     QString result;
   };
   std::vector<Seen> seen;
   OnDraw([&](int n) {
     seen.push_back({n, form.Picture1->isVisible(), form.ConvRunning, form.MousePointer(),
-                    form.cursor().shape(), form.Text2->Text()});
+                    form.cursor().shape(), form.Text1->viewport()->cursor().shape(),
+                    form.Text2->Text()});
   });
   form.MnuKodCyrLat->trigger();
 
@@ -399,6 +401,7 @@ TEST_F(MainWindow, WhileAConversionRuns) {
     EXPECT_EQ(seen[i].n, kProgress[i]);
     EXPECT_EQ(seen[i].pointer, 13);
     EXPECT_EQ(seen[i].cursor, Qt::BusyCursor);
+    EXPECT_EQ(seen[i].pane_cursor, Qt::BusyCursor);
     if (i == 0) {  // drawn on the still hidden surface, before the flag is set
       EXPECT_FALSE(seen[i].visible);
       EXPECT_EQ(seen[i].running, 0);
@@ -412,6 +415,7 @@ TEST_F(MainWindow, WhileAConversionRuns) {
   EXPECT_EQ(form.Text2->Text(), QStringLiteral("schuka"));
   EXPECT_FALSE(form.Picture1->isVisible());
   EXPECT_EQ(form.MousePointer(), 0);
+  EXPECT_EQ(form.Text1->viewport()->cursor().shape(), Qt::IBeamCursor);
   // The hidden surface keeps the last image drawn, the one of 100 %.
   ProgressSurface reference;
   reference.Draw(100);
@@ -653,13 +657,23 @@ TEST_F(MainWindow, AlwaysOnTopSwitchesWithoutRecreatingTheWindow) {
 
 TEST_F(MainWindow, PointerShapes) {
   Form1& form = Make();
+  // The busy pointers show over the whole window, the panes and the strip included.
+  const auto shapes = [&] {
+    return std::vector<Qt::CursorShape>{form.cursor().shape(),
+                                        form.Text1->viewport()->cursor().shape(),
+                                        form.Text2->viewport()->cursor().shape(),
+                                        form.Image1->cursor().shape()};
+  };
   form.SetMousePointer(13);
-  EXPECT_EQ(form.cursor().shape(), Qt::BusyCursor);
+  EXPECT_EQ(shapes(), std::vector<Qt::CursorShape>(4, Qt::BusyCursor));
+  EXPECT_EQ(form.MousePointer(), 13);
   form.SetMousePointer(11);
-  EXPECT_EQ(form.cursor().shape(), Qt::WaitCursor);
+  EXPECT_EQ(shapes(), std::vector<Qt::CursorShape>(4, Qt::WaitCursor));
   EXPECT_EQ(form.MousePointer(), 11);
   form.SetMousePointer(0);
-  EXPECT_EQ(form.cursor().shape(), Qt::ArrowCursor);
+  EXPECT_EQ(shapes(), (std::vector<Qt::CursorShape>{Qt::ArrowCursor, Qt::IBeamCursor,
+                                                    Qt::IBeamCursor, Qt::BitmapCursor}));
+  EXPECT_EQ(form.Image1->cursor().hotSpot(), QPoint(15, 15)) << "the strip's own pointer";
   EXPECT_EQ(form.MousePointer(), 0);
 }
 

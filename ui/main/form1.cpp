@@ -461,15 +461,27 @@ void Form1::yield() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 void Form1::SetMousePointer(int shape) {
   mouse_pointer_ = shape;
+  // While the program is busy the whole window says so: the panes and the strip, which
+  // otherwise show pointers of their own, take the busy one too and get their own back
+  // with the default shape.
+  const auto show_everywhere = [this](const QCursor& busy) {
+    setCursor(busy);
+    Text1->viewport()->setCursor(busy);
+    Text2->viewport()->setCursor(busy);
+    Image1->setCursor(busy);
+  };
   switch (shape) {
     case 11:
-      setCursor(Qt::WaitCursor);
+      show_everywhere(Qt::WaitCursor);
       break;
     case 13:
-      setCursor(Qt::BusyCursor);
+      show_everywhere(Qt::BusyCursor);
       break;
     default:
       unsetCursor();
+      Text1->viewport()->setCursor(Qt::IBeamCursor);
+      Text2->viewport()->setCursor(Qt::IBeamCursor);
+      Image1->setCursor(SplitCursor());
       break;
   }
 }
