@@ -9,12 +9,16 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <deque>
@@ -558,6 +562,66 @@ TEST(CommonDialogShown, ShowsQtFileDialogWithTheRequestAndReturnsTheChosenPath) 
     if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) dialog->reject();
   });
   EXPECT_EQ(cd.ShowOpen(), DialogResult::Cancelled);
+}
+
+// The open dialog starts with the pattern "*.txt" in its name box. Accepting the dialog
+// with a pattern there (Enter in the box) lists the folder by it and keeps the dialog
+// open, instead of reporting a missing file named "*.txt"; a file then chosen opens.
+TEST(CommonDialogShown, PatternInTheNameBoxListsByItAndAFileChosenOpens) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  for (const char* name : {"a.txt", "b.doc", "c.doc"}) WriteBytes(dir.filePath(name), "x");
+  QWidget owner;
+  CommonDialog cd(&owner);
+  cd.Filter = QStringLiteral("Текстовый документ (*.txt)|*.txt|Все файлы (*.*)|*.*");
+  cd.FilterIndex = 1;
+  cd.DialogTitle = QStringLiteral("Открыть исходный текст");
+  cd.Flags = 6150;
+  cd.CancelError = true;
+  cd.FileName = QStringLiteral("*.txt");
+
+  QString first_box, box_after_enter;
+  QStringList listed_by;
+  bool open_button_enabled = true, still_open = false;
+  QStringList messages;
+  // Any message box the dialog might raise is recorded and closed, so that a failure
+  // cannot hang the test.
+  QTimer boxes;
+  QObject::connect(&boxes, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      messages << box->text();
+      box->reject();
+    }
+  });
+  boxes.start(50);
+  const QString chosen = dir.filePath(QStringLiteral("b.doc"));
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    ASSERT_TRUE(edit && buttons);
+    first_box = edit->text();
+    dialog->setDirectory(dir.path());
+    edit->setFocus();
+    edit->setText(QStringLiteral("*.doc"));
+    open_button_enabled = buttons->button(QDialogButtonBox::Open)->isEnabled();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(edit, &enter);
+    still_open = dialog->isVisible();
+    box_after_enter = edit->text();
+    if (auto* model = dialog->findChild<QFileSystemModel*>()) listed_by = model->nameFilters();
+    dialog->selectFile(chosen);
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  ASSERT_EQ(cd.ShowOpen(), DialogResult::Ok);
+  EXPECT_EQ(first_box, QStringLiteral("*.txt"));
+  EXPECT_FALSE(open_button_enabled) << "a pattern is no file to open";
+  EXPECT_TRUE(still_open);
+  EXPECT_EQ(listed_by, QStringList{QStringLiteral("*.doc")});
+  EXPECT_EQ(box_after_enter, QStringLiteral("*.doc"));
+  EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+  EXPECT_EQ(cd.FileName, chosen);
 }
 
 }  // namespace

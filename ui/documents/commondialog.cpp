@@ -2,8 +2,12 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileIconProvider>
+#include <QFileSystemModel>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QListView>
 #include <QSplitter>
 #include <QTreeView>
 
@@ -76,11 +80,48 @@ bool IsPattern(const QString& name) {
   return name.contains(u'*') || name.contains(u'?');
 }
 
+// Qt's dialog reads its name box as a file name only: accepted with "*.txt" in it, it
+// reports that no such file exists. Here a pattern in the box is what the user wants
+// listed, as in the file dialogs of the system the program was written for: the dialog
+// starts with the pattern in the box, and accepting it (Enter) lists the folder by it
+// and keeps the dialog open. A file chosen in the list is accepted as usual.
+class PatternFileDialog final : public QFileDialog {
+ public:
+  PatternFileDialog(QWidget* owner, const QString& title) : QFileDialog(owner, title) {}
+
+  void accept() override {
+    auto* box = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    auto* list = findChild<QListView*>(QStringLiteral("listView"));
+    const bool chosen_in_list =
+        list && list->selectionModel() && list->selectionModel()->hasSelection();
+    if (box && !chosen_in_list && IsPattern(box->text())) {
+      listBy(box->text().trimmed());
+      box->selectAll();
+      return;
+    }
+    QFileDialog::accept();
+  }
+
+ private:
+  void listBy(QString pattern) {
+    // A pattern may name its folder too ("/home/user/*.txt").
+    const qsizetype slash = pattern.lastIndexOf(u'/');
+    if (slash >= 0) {
+      const QString folder = slash == 0 ? QStringLiteral("/") : pattern.left(slash);
+      if (QFileInfo(folder).isDir()) setDirectory(folder);
+      pattern = pattern.mid(slash + 1);
+    }
+    QStringList patterns;
+    for (const QString& p : QtPatterns(pattern).split(u' ', Qt::SkipEmptyParts)) patterns << p;
+    if (auto* model = findChild<QFileSystemModel*>()) model->setNameFilters(patterns);
+  }
+};
+
 }  // namespace
 
 FileDialogAnswer RunFileDialog(QWidget* owner, const FileDialogRequest& request) {
   const bool save = request.kind == FileDialogRequest::Kind::Save;
-  QFileDialog dialog(owner, request.title);
+  PatternFileDialog dialog(owner, request.title);
   // Qt's own dialog looks and behaves the same on every desktop, and shows the filter
   // texts exactly as given.
   dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -121,11 +162,7 @@ FileDialogAnswer RunFileDialog(QWidget* owner, const FileDialogRequest& request)
     const int places = splitter->widget(0)->sizeHint().width();
     splitter->setSizes({places, dialog.width() - places});
   }
-  // A pattern such as "*.txt" in the name box only repeats the selected filter. Qt's
-  // dialog takes the box for a file name: with a pattern in it the accept button stays
-  // disabled and Enter reports a missing file, so the box starts empty then.
-  if (!request.file_name.isEmpty() && !IsPattern(request.file_name))
-    dialog.selectFile(request.file_name);
+  if (!request.file_name.isEmpty()) dialog.selectFile(request.file_name);
 
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const QStringList chosen = dialog.selectedFiles();
