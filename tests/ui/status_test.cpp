@@ -308,6 +308,10 @@ TEST_F(StatusWindow, PointerMovesOverEachPart) {
   form().Picture1->hide();
   MoveOver(form().Text1->viewport());
   EXPECT_EQ(Panel1(), QStringLiteral("Исходный текст (0 символов)"));
+  // The font list has no pointer handler of its own, and a move over it is not one over
+  // the toolbar: the last hint stays.
+  MoveOver(form().Combo1);
+  EXPECT_EQ(Panel1(), QStringLiteral("Исходный текст (0 символов)"));
 }
 
 TEST_F(StatusWindow, PaneCountsInPanelAndTooltip) {
