@@ -83,6 +83,20 @@ TEST_F(CliBinary, CreatesItsTableBesideItselfNotInTheWorkingFolder) {
   EXPECT_EQ(second.err, "");
 }
 
+TEST_F(CliBinary, InstalledCopyKeepsItsTableInTheConfigurationFolder) {
+  // Installed: its shared files lie beside its bin folder.
+  fs::create_directories(dir_ / "share" / "kirlator");
+  const Process p =
+      Run({"--to-latin"}, "ёж", "LC_ALL=C.UTF-8 XDG_CONFIG_HOME=" + (dir_ / "config").string());
+  const fs::path table = dir_ / "config" / "kirlator" / "KIRLATOR.CHR";
+  EXPECT_EQ(p.code, 0);
+  EXPECT_EQ(p.out, "yozh");
+  EXPECT_EQ(p.err,
+            "kirlator-cli: создан файл таблицы «" + table.string() + "» со встроенной таблицей\n");
+  EXPECT_EQ(ReadBytes(table), BuiltinTableFileBytes());
+  EXPECT_FALSE(fs::exists(dir_ / "bin" / "KIRLATOR.CHR"));
+}
+
 TEST_F(CliBinary, ExitCodesStreamsAndLocale) {
   WriteBytes(dir_ / "bin" / "KIRLATOR.CHR", BuiltinTableFileBytes());
   WriteBytes(dir_ / "work" / "good.txt", "щука");
