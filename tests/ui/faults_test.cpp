@@ -1,0 +1,344 @@
+// The window under file faults: a source file that changes between the dialog and the
+// read, devices chosen in the open dialog, a file of binary bytes at the size limit, a
+// save onto a full disk, and table files the window cannot use at start-up. In every
+// case the panes keep the user's text, no old file is harmed and the user is told.
+
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/cp1251.h"
+#include "core/table_file.h"
+#include "core/translit_table.h"
+#include "fuzz/reference.h"
+#include "tests/ui/qt_printers.h"
+#include "ui/documents/commondialog.h"
+#include "ui/documents/messagebox.h"
+#include "ui/main/form1.h"
+#include "ui/main/statusbar.h"
+#include "ui/main/textbox.h"
+
+namespace kirlator::ui {
+namespace {
+
+void WriteFile(const QString& path, const std::string& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+  ASSERT_EQ(f.write(bytes.data(), static_cast<qint64>(bytes.size())),
+            static_cast<qint64>(bytes.size()));
+}
+
+std::string ReadFile(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return "<missing>";
+  return f.readAll().toStdString();
+}
+
+QByteArray Native(const QString& path) { return QFile::encodeName(path); }
+
+// Makes the process the unprivileged user "nobody" while it lives, keeping root as the
+// saved id to come back to; false from ok() when that is not possible. An ordinary user
+// stays who it is: its permissions apply already.
+class AsNobody {
+ public:
+  AsNobody() {
+    if (geteuid() != 0) return;
+    switched_ = setresgid(65534, 65534, 0) == 0 && setresuid(65534, 65534, 0) == 0;
+  }
+  ~AsNobody() {
+    if (!switched_) return;
+    [[maybe_unused]] const int u = setresuid(0, 0, 0);
+    [[maybe_unused]] const int g = setresgid(0, 0, 0);
+  }
+  AsNobody(const AsNobody&) = delete;
+  AsNobody& operator=(const AsNobody&) = delete;
+  bool ok() const { return geteuid() != 0; }
+
+ private:
+  bool switched_ = false;
+};
+
+// A tmpfs of `bytes` at `dir`, in a mount namespace of this process's own, filled to
+// the last byte; empty `why` when it worked. The mount goes with the process.
+std::string MountFullDisk(const QString& dir, std::size_t bytes) {
+  if (unshare(CLONE_NEWNS) != 0)
+    return std::string("no mount namespace of its own: ") + std::strerror(errno);
+  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    return std::string("cannot make the mounts private: ") + std::strerror(errno);
+  const std::string options = "size=" + std::to_string(bytes) + ",mode=0777";
+  if (mount("kirlator-faults", Native(dir).constData(), "tmpfs", 0, options.c_str()) != 0)
+    return std::string("cannot mount a tmpfs: ") + std::strerror(errno);
+  return {};
+}
+
+// Takes the mount away again, so that the scratch folder can be removed.
+struct UnmountAtEnd {
+  QByteArray at;
+  ~UnmountAtEnd() { umount2(at.constData(), MNT_DETACH); }
+};
+
+void FillDisk(const QString& dir) {
+  QFile filler(dir + QStringLiteral("/filler"));
+  ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+  const QByteArray block(4096, 'x');
+  while (filler.write(block) > 0 && filler.flush()) {
+  }
+  while (filler.write("x", 1) > 0 && filler.flush()) {
+  }
+}
+
+class WindowFaults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    // Open to every user, for the cases run as nobody.
+    ASSERT_EQ(chmod(Native(dir_.path()).constData(), 0777), 0);
+    table_path_ = Path(QStringLiteral("KIRLATOR.CHR"));
+  }
+
+  Form1& Make() {
+    StartupOptions options;
+    options.table_path = table_path_.toStdU16String();
+    options.exe_base_name = QStringLiteral("kirlator");
+    form_ = std::make_unique<Form1>(options);
+    form_->CommonDialog1->SetAnswerHandler([this](const FileDialogRequest&) {
+      if (answers_.empty()) return FileDialogAnswer{};
+      auto answer = std::move(answers_.front());
+      answers_.pop_front();
+      return answer();
+    });
+    return *form_;
+  }
+
+  QString Path(const QString& name) const { return dir_.path() + u'/' + name; }
+  // The next file dialog's answer, worked out when the dialog is shown.
+  void Answer(std::function<FileDialogAnswer()> answer) { answers_.push_back(std::move(answer)); }
+
+  QTemporaryDir dir_;
+  QString table_path_;
+  std::unique_ptr<Form1> form_;
+  std::deque<std::function<FileDialogAnswer()>> answers_;
+  std::vector<MessageBoxRequest> boxes_;
+  ScopedMessageBoxHandler box_handler_{[this](const MessageBoxRequest& r) {
+    boxes_.push_back(r);
+    return r.buttons.testFlag(QMessageBox::No) ? QMessageBox::No : QMessageBox::Ok;
+  }};
+};
+
+TEST_F(WindowFaults, SourceThatChangesAfterTheDialogKeepsThePaneAndSaysWhy) {
+  Form1& form = Make();
+  // A pipe without a writer would block a reader for ever; the alarm ends the test
+  // instead of letting it hang.
+  alarm(60);
+  struct Row {
+    const char* name;
+    std::function<void(const QString&)> change;
+    QString reason;
+  };
+  const Row rows[] = {
+      {"the file vanishes", [](const QString& p) { QFile::remove(p); },
+       QStringLiteral("такого файла нет")},
+      {"a pipe takes its place",
+       [](const QString& p) {
+         QFile::remove(p);
+         ASSERT_EQ(mkfifo(Native(p).constData(), 0600), 0);
+       },
+       QStringLiteral("это не обычный файл")},
+      {"a folder takes its place",
+       [](const QString& p) {
+         QFile::remove(p);
+         ASSERT_TRUE(QDir().mkdir(p));
+       },
+       QStringLiteral("это папка, а не файл")},
+  };
+  int n = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const QString path = Path(QStringLiteral("source%1.txt").arg(++n));
+    WriteFile(path, "\xF9\xF3\xEA\xE0");
+    form.Text1->SetText(QStringLiteral("работа пользователя"));
+    boxes_.clear();
+    Answer([&] {
+      row.change(path);
+      return FileDialogAnswer(path);
+    });
+    form.FileOpenCD();
+    EXPECT_EQ(form.Text1->Text(), QStringLiteral("работа пользователя"));
+    EXPECT_EQ(form.MousePointer(), 0);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, QStringLiteral("Файл ") + path + QStringLiteral(" открыть нельзя: ") +
+                                  row.reason + u'.');
+    EXPECT_EQ(boxes_[0].icon, QMessageBox::Warning);
+  }
+  alarm(0);
+}
+
+TEST_F(WindowFaults, DevicesChosenInTheOpenDialogAreRefusedAtOnce) {
+  Form1& form = Make();
+  alarm(60);
+  for (const char* device : {"/dev/zero", "/dev/null", "/dev/urandom", "/dev/stdin"}) {
+    SCOPED_TRACE(device);
+    if (!QFile::exists(QString::fromLatin1(device))) continue;
+    form.Text1->SetText(QStringLiteral("работа пользователя"));
+    boxes_.clear();
+    Answer([device] { return FileDialogAnswer(QString::fromLatin1(device)); });
+    form.FileOpenCD();
+    EXPECT_EQ(form.Text1->Text(), QStringLiteral("работа пользователя"));
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, QStringLiteral("Файл ") + QString::fromLatin1(device) +
+                                  QStringLiteral(" открыть нельзя: это не обычный файл."));
+  }
+  alarm(0);
+}
+
+// Every byte value, NUL and lone CR included, fills the source pane one character per
+// byte; converting and saving it writes exactly what the 66 replacements make of it.
+TEST_F(WindowFaults, BinaryFileAtTheSizeLimitOpensConvertsAndSaves) {
+  Form1& form = Make();
+  std::string bytes(65500, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 % 256);
+  const QString source = Path(QStringLiteral("binary.bin"));
+  WriteFile(source, bytes);
+  Answer([&] { return FileDialogAnswer(source); });
+  form.FileOpenCD();
+  EXPECT_TRUE(boxes_.empty());
+  const std::u16string decoded = cp1251::Decode(bytes);
+  ASSERT_EQ(form.Text1->Length(), 65500);
+  EXPECT_TRUE(form.Text1->Text().toStdU16String() == decoded);
+
+  form.MnuKodCyrLat->trigger();
+  const auto expected_run = reference::Convert(BuiltinTable(), decoded, true, 0, 1 << 20);
+  ASSERT_TRUE(expected_run);
+  const std::u16string& expected = expected_run->result;
+  EXPECT_TRUE(form.Text2->Text().toStdU16String() == expected);
+
+  const QString saved = Path(QStringLiteral("binary.txt"));
+  Answer([&] { return FileDialogAnswer(saved); });
+  form.FileSaveCD();
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_TRUE(ReadFile(saved) == cp1251::Encode(expected).bytes);
+  EXPECT_EQ(form.NumFile, 2);
+}
+
+TEST_F(WindowFaults, SaveOntoAFullDiskKeepsTheOldFileAndThePane) {
+  const QString disk = Path(QStringLiteral("disk"));
+  ASSERT_TRUE(QDir().mkdir(disk));
+  if (const std::string why = MountFullDisk(disk, 64 * 1024); !why.empty()) GTEST_SKIP() << why;
+  const UnmountAtEnd unmount{Native(disk)};
+  const QString old_file = disk + QStringLiteral("/old.txt");
+  WriteFile(old_file, "old content");
+  FillDisk(disk);
+  Form1& form = Make();
+  const QString text = QString(3000, u'ж');
+  form.Text2->SetText(text);
+  struct Row {
+    QString path;
+    QString message_end;
+  };
+  const Row rows[] = {
+      {old_file, QStringLiteral(" сохранить нельзя: на диске не хватает места. Прежний файл не изменён.")},
+      {disk + QStringLiteral("/new.txt"), QStringLiteral(" сохранить нельзя: на диске не хватает места.")},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path.toStdString());
+    boxes_.clear();
+    Answer([&] { return FileDialogAnswer(row.path); });
+    form.FileSaveCD();
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, QStringLiteral("Файл ") + row.path + row.message_end);
+    EXPECT_EQ(form.NumFile, 1);
+    EXPECT_EQ(form.Text2->Text(), text);
+    EXPECT_EQ(form.MousePointer(), 0);
+  }
+  EXPECT_EQ(ReadFile(old_file), "old content");
+  EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden),
+            (QStringList{QStringLiteral("filler"), QStringLiteral("old.txt")}));
+}
+
+// The window starts with the built-in table whatever is wrong with the file, converts
+// with it, and says in the status bar what it found.
+TEST_F(WindowFaults, UnusableTableFilesAtStartUpAreReported) {
+  const std::string builtin = BuiltinTableFileBytes();
+  const std::string thirty_two_lines = builtin.substr(0, builtin.size() - 6);
+  struct Row {
+    const char* name;
+    std::function<void(const QString& dir, const QString& table)> setup;
+    bool as_nobody;
+    QString message;  // with %1 for the table's path
+    QStringList names_after;
+  };
+  const Row rows[] = {
+      {"a folder of that name",
+       [](const QString&, const QString& table) { ASSERT_TRUE(QDir().mkdir(table)); }, false,
+       QStringLiteral("Таблицу %1 записать нельзя (это папка); взята стандартная таблица"),
+       {QStringLiteral("KIRLATOR.CHR")}},
+      {"an unreadable file",
+       [&](const QString&, const QString& table) {
+         WriteFile(table, builtin);
+         ASSERT_EQ(chmod(Native(table).constData(), 0200), 0);
+       },
+       true, QStringLiteral("Таблицу %1 прочитать нельзя (нет доступа); взята стандартная таблица"),
+       {QStringLiteral("KIRLATOR.CHR")}},
+      {"a missing file in a folder that cannot be written",
+       [](const QString& dir, const QString&) { ASSERT_EQ(chmod(Native(dir).constData(), 0555), 0); },
+       true, QStringLiteral("Таблицу %1 записать нельзя (нет доступа); взята стандартная таблица"),
+       {}},
+      {"an unusable file in a folder that cannot be written",
+       [&](const QString& dir, const QString& table) {
+         WriteFile(table, thirty_two_lines);
+         ASSERT_EQ(chmod(Native(dir).constData(), 0555), 0);
+       },
+       true,
+       QStringLiteral("Таблица %1 испорчена (строка 33), а копию сделать нельзя (нет доступа); "
+                      "файл не изменён, взята стандартная таблица"),
+       {QStringLiteral("KIRLATOR.CHR")}},
+  };
+  int n = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const QString dir = Path(QStringLiteral("case%1").arg(++n));
+    ASSERT_TRUE(QDir().mkdir(dir));
+    table_path_ = dir + QStringLiteral("/KIRLATOR.CHR");
+    row.setup(dir, table_path_);
+    const std::string before = ReadFile(table_path_);
+    {
+      std::optional<AsNobody> nobody;
+      if (row.as_nobody) {
+        nobody.emplace();
+        ASSERT_TRUE(nobody->ok());
+      }
+      Form1& form = Make();
+      form.show();
+      QCoreApplication::processEvents();
+      EXPECT_EQ(form.StatusBar1->PanelText(1), row.message.arg(table_path_));
+      EXPECT_TRUE(form.Table == BuiltinTable());
+      form.Text1->SetText(QStringLiteral("ёж"));
+      form.MnuKodCyrLat->trigger();
+      EXPECT_EQ(form.Text2->Text(), QStringLiteral("yozh"));
+      form_.reset();
+    }
+    ASSERT_EQ(chmod(Native(dir).constData(), 0777), 0);
+    chmod(Native(table_path_).constData(), 0600);
+    EXPECT_EQ(ReadFile(table_path_), before);
+    EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              row.names_after);
+  }
+}
+
+}  // namespace
+}  // namespace kirlator::ui
