@@ -120,6 +120,48 @@ TEST_F(About, IsAFixedDialogWithoutTitleBarButtonsAndEveryControlInItsPlace) {
   });
 }
 
+// The first row of dark pixels of a control as drawn in the window, from the window's top.
+int FirstInkRow(QWidget& window, QWidget* control) {
+  const QImage shot = window.grab().toImage();
+  const qreal dpr = shot.devicePixelRatio();
+  const QRect r = control->geometry();
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x)
+      if (qGray(shot.pixel(int(x * dpr), int(y * dpr))) < 96) return y;
+  return -1;
+}
+
+TEST_F(About, FontsOfTheTitleButtonAndContactLine) {
+  RunAbout([&](Form7& about) {
+    struct Row {
+      const char* control;
+      QFont font;
+      double points;
+      bool bold;
+      bool underline;
+    };
+    const Row rows[] = {
+        {"Label1", about.Label1->font(), 9.75, true, false},
+        {"Text1", about.Text1->font(), 8.25, false, true},
+        {"Command1", about.Command1->font(), 8.25, true, false},
+    };
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.control);
+      EXPECT_EQ(row.font.family(), QStringLiteral("MS Sans Serif"));
+      EXPECT_DOUBLE_EQ(row.font.pointSizeF(), row.points);
+      EXPECT_EQ(row.font.bold(), row.bold);
+      EXPECT_EQ(row.font.underline(), row.underline);
+    }
+    // "E-mail:" and the address it names read as one line.
+    const int caption = FirstInkRow(about, about.Label2);
+    const int address = FirstInkRow(about, about.Text1);
+    ASSERT_GE(caption, 0);
+    ASSERT_GE(address, 0);
+    EXPECT_LE(std::abs(caption - address), 1) << caption << " " << address;
+    about.accept();
+  });
+}
+
 TEST_F(About, EnterAndEscapeCloseItWhicheverControlHasTheFocus) {
   for (int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
     for (int control = 0; control < 2; ++control) {

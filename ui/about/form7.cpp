@@ -11,6 +11,7 @@
 #include <kirlator/version.h>
 
 #include "platform/platform.h"
+#include "ui/main/fonts.h"
 #include "ui/main/form1.h"
 #include "ui/main/pane_layout.h"
 #include "ui/main/twips.h"
@@ -48,10 +49,8 @@ void Place(QWidget* w, const TwipsRect& r) {
   w->setGeometry(g);
 }
 
-QFont WithPointSize(QFont font, double points, bool bold, bool underline = false) {
-  font.setPointSizeF(points);
-  font.setBold(bold);
-  font.setUnderline(underline);
+QFont Underlined(QFont font) {
+  font.setUnderline(true);
   return font;
 }
 
@@ -75,8 +74,10 @@ Form7::Form7(const Form1& main) : QDialog(nullptr), main_(main) {
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::MSWindowsFixedSizeDialogHint);
   setAttribute(Qt::WA_DeleteOnClose, false);
-  // The labels take the window's font; the title and the button set their own.
-  setFont(WithPointSize(font(), 8.25, false));
+  // The labels take the window's font, the face the program's windows have by default
+  // where it was made (as in the main window's status bar); the title, the contact line
+  // and the button set their own.
+  setFont(SansSerifFont(8.25, false));
   setFixedSize(TwipsToPixels(kClientWidth), TwipsToPixels(kClientHeight));
   createControls();
   Load();
@@ -92,17 +93,20 @@ void Form7::createControls() {
   Label1 = new QLabel(this);
   Label1->setWordWrap(true);
   Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  Label1->setFont(WithPointSize(font(), 9.75, true));
+  Label1->setFont(SansSerifFont(9.75, true));
 
   Label4 = new QLabel(this);
   Label3 = new QLabel(QStringLiteral("Транслитерация русских текстов"), this);
   Label2 = new QLabel(QStringLiteral("E-mail:"), this);
+  // The caption and the address beside it start at the same top and so share a line.
+  Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
   Text1 = new QLineEdit(QStringLiteral("kirlator@example.org"), this);
   Text1->setReadOnly(true);
   Text1->setFrame(false);
-  Text1->setFont(WithPointSize(font(), 8.25, false, true));
+  Text1->setFont(Underlined(SansSerifFont(8.25, false)));
   Text1->setTextMargins(0, 0, 0, 0);
+  Text1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   QPalette pal = Text1->palette();
   pal.setColor(QPalette::Base, pal.color(QPalette::Button));
   Text1->setPalette(pal);
@@ -115,7 +119,7 @@ void Form7::createControls() {
   Line2 = MakeLine(this, QPalette::Light, y, 1);
 
   Command1 = new QPushButton(QStringLiteral("ОК"), this);
-  Command1->setFont(WithPointSize(font(), 8.25, true));
+  Command1->setFont(SansSerifFont(8.25, true));
   Command1->setDefault(true);
   Command1->setAutoDefault(true);
   connect(Command1, &QPushButton::clicked, this, &Form7::Command1_Click);
