@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -382,6 +383,33 @@ TEST_F(StatusWindow, FontListStartsAtTwelve) {
   EXPECT_EQ(form().Text1->FontSize(), 12.0);
   EXPECT_EQ(form().Text2->FontSize(), 12.0);
   EXPECT_EQ(form().focusWidget(), form().Text1);
+}
+
+// The list's blue text holds in its drop-down part too, not only in the closed box.
+TEST_F(StatusWindow, FontListEntriesAreBlueWhenDroppedDown) {
+  form().show();
+  QComboBox& list = *form().Combo1;
+  list.showPopup();
+  QAbstractItemView* view = list.view();
+  ASSERT_TRUE(view->isVisible());
+  const QImage shot = view->viewport()->grab().toImage();
+  const qreal dpr = shot.devicePixelRatio();
+  const auto inkOf = [&](int row) {
+    const QRect r = view->visualRect(list.model()->index(row, 0)) &
+                    QRect(QPoint(0, 0), (QSizeF(shot.size()) / dpr).toSize());
+    int blue = 0, other = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) {
+        const QColor c = shot.pixelColor(int(x * dpr), int(y * dpr));
+        if (c.blue() > 160 && c.red() < 100 && c.green() < 100) ++blue;
+        else if (qGray(c.rgb()) < 100 && c.blue() < c.red() + 60) ++other;
+      }
+    return std::pair{blue, other};
+  };
+  const auto [blue, dark] = inkOf(0);  // "8", not the current entry
+  list.hidePopup();
+  EXPECT_GT(blue, 0);
+  EXPECT_EQ(dark, 0) << "entry drawn in another dark colour";
 }
 
 TEST_F(StatusWindow, ChoosingASizeSetsBothPanesAndFocusesTheSource) {

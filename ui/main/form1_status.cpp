@@ -96,6 +96,10 @@ void Form1::createStatusBar() {
   blue.setColor(QPalette::Text, QColor(0, 0, 255));
   blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
   Combo1->setPalette(blue);
+  // The drop-down part is a window of its own that does not take the list's palette;
+  // the entries carry their colour themselves.
+  for (int i = 0; i < Combo1->count(); ++i)
+    Combo1->setItemData(i, QColor(0, 0, 255), Qt::ForegroundRole);
   Combo1->setToolTip(QStringLiteral("Размер шрифта"));
   connect(Combo1, &QComboBox::currentIndexChanged, this, &Form1::Combo1_Click);
 
