@@ -13,9 +13,11 @@
 #include <ostream>
 #include <system_error>
 
+#include "core/case_aware.h"
 #include "core/conversion.h"
 #include "core/cp1251.h"
 #include "core/single_pass.h"
+#include "core/table_check.h"
 #include "core/table_file.h"
 #include "core/translit_table.h"
 #include "core/utf8.h"
@@ -29,8 +31,9 @@ namespace {
 constexpr std::string_view kProgram = "kirlator-cli";
 
 constexpr std::string_view kUsageLine =
-    "Использование: kirlator-cli (--to-latin | --to-cyrillic) [--table ПУТЬ] "
-    "[--encoding auto|cp1251|utf-8] [ФАЙЛ ...]\n";
+    "Использование: kirlator-cli (--to-latin | --to-cyrillic) [--case-aware] [--table ПУТЬ] "
+    "[--encoding auto|cp1251|utf-8] [ФАЙЛ ...]\n"
+    "       kirlator-cli --check-table [--table ПУТЬ] [--encoding auto|cp1251|utf-8]\n";
 
 constexpr std::string_view kHelpBody =
     "\n"
@@ -40,6 +43,9 @@ constexpr std::string_view kHelpBody =
     "\n"
     "  --to-latin            из кириллицы в латиницу\n"
     "  --to-cyrillic         из латиницы в кириллицу\n"
+    "  --case-aware          слова, написанные заглавными буквами, переводить\n"
+    "                        заглавными: ЩУКА в SCHUKA, SCHUKA в ЩУКА (слово —\n"
+    "                        непрерывный ряд букв таблицы)\n"
     "  --table ПУТЬ          файл таблицы; по умолчанию KIRLATOR.CHR в папке программы,\n"
     "                        а если его там нет и в эту папку нельзя писать или\n"
     "                        программа установлена, в ~/.config/kirlator (создаётся,\n"
@@ -51,6 +57,10 @@ constexpr std::string_view kHelpBody =
     "                        выводится в кодировке локали (UTF-8, если её называет\n"
     "                        LC_ALL, LC_CTYPE или LANG, иначе Windows-1251);\n"
     "                        cp1251 или utf-8: эта кодировка и для ввода, и для вывода\n"
+    "  --check-table         не переводить, а проверить таблицу: откуда она взята,\n"
+    "                        порядок её строк, какие сочетания букв не возвращаются\n"
+    "                        из латиницы без изменений; код выхода 0, если таблица\n"
+    "                        обратима, 1, если нет\n"
     "  -h, --help            показать эту справку\n"
     "  --version             показать версию\n"
     "\n"
@@ -66,12 +76,14 @@ struct Options {
   Direction direction = Direction::ToLatin;
   std::optional<fs::path> table;
   EncodingChoice encoding = EncodingChoice::Auto;
+  bool case_aware = false;
   std::vector<std::string> inputs;
 };
 
-// What the arguments ask for: a conversion, the help, the version, or a usage error.
+// What the arguments ask for: a conversion, a table check, the help, the version, or a
+// usage error.
 struct Parsed {
-  enum class Kind { Convert, Help, Version, UsageError } kind = Kind::Convert;
+  enum class Kind { Convert, CheckTable, Help, Version, UsageError } kind = Kind::Convert;
   Options options;
   std::string error;
 };
@@ -102,6 +114,7 @@ std::optional<EncodingChoice> EncodingByName(std::string_view name) {
 Parsed Parse(const std::vector<std::string>& args) {
   Parsed p;
   std::optional<Direction> direction;
+  bool check_table = false;
   bool options_done = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -129,6 +142,14 @@ Parsed Parse(const std::vector<std::string>& args) {
       direction = d;
       continue;
     }
+    if (a == "--case-aware") {
+      p.options.case_aware = true;
+      continue;
+    }
+    if (a == "--check-table") {
+      check_table = true;
+      continue;
+    }
     // --table and --encoding take their value from the next argument or after "=".
     std::string_view name = a;
     std::optional<std::string> value;
@@ -152,6 +173,15 @@ Parsed Parse(const std::vector<std::string>& args) {
       }
       p.options.encoding = *e;
     }
+  }
+  if (check_table) {
+    if (direction) return UsageError("--check-table не сочетается с --to-latin и --to-cyrillic");
+    if (p.options.case_aware) return UsageError("--check-table не сочетается с --case-aware");
+    if (!p.options.inputs.empty()) {
+      return UsageError("--check-table проверяет только таблицу, файлы ему не нужны");
+    }
+    p.kind = Parsed::Kind::CheckTable;
+    return p;
   }
   if (!direction) return UsageError("укажите --to-latin или --to-cyrillic");
   p.options.direction = *direction;
@@ -310,9 +340,10 @@ std::string DescribeChar(std::u16string_view text, std::size_t index) {
 // and knows where a text may be cut into pieces that convert on their own.
 class Converter {
  public:
-  Converter(const TranslitTable& table, Direction direction)
+  Converter(const TranslitTable& table, Direction direction, bool case_aware)
       : table_(table),
         direction_(direction),
+        case_aware_(case_aware),
         single_(SinglePassConverter::Build(table, direction)) {
     // A character that no search string holds is never replaced and no occurrence of
     // any search string can include it, in any of the 66 replacements; so the text
@@ -333,6 +364,7 @@ class Converter {
   }
 
   std::u16string operator()(std::u16string_view text) const {
+    if (case_aware_) return ConvertCaseAware(table_, direction_, text);
     if (single_) return single_->Convert(text);
     std::u16string result;
     UninterruptedHost host;
@@ -344,9 +376,14 @@ class Converter {
     return encoding == Encoding::Utf8 ? cut_after_utf8_[byte] : cut_after_cp1251_[byte];
   }
 
+  // A one-letter word in the case-aware conversion looks at the words around it, so
+  // its text is converted whole.
+  bool WholeTextOnly() const { return case_aware_; }
+
  private:
   const TranslitTable& table_;
   Direction direction_;
+  bool case_aware_;
   std::optional<SinglePassConverter> single_;
   std::array<bool, 256> cut_after_utf8_{};
   std::array<bool, 256> cut_after_cp1251_{};
@@ -379,6 +416,7 @@ PieceResult ConvertInPieces(std::string_view bytes, Encoding in, Encoding out,
                             const Converter& convert, std::size_t piece_bytes,
                             std::string& output) {
   PieceResult r;
+  if (convert.WholeTextOnly()) piece_bytes = bytes.size();
   std::size_t units_before = 0;  // result code units of the pieces already done
   std::size_t pos = 0;
   const std::size_t n = bytes.size();
@@ -470,6 +508,32 @@ std::optional<std::string> ConvertInput(std::string_view bytes, const std::strin
 
 void Say(std::ostream& err, std::string_view line) { err << kProgram << ": " << line << '\n'; }
 
+fs::path TablePath(const Options& options, const Environment& env) {
+  if (options.table) return *options.table;
+  if (env.default_table) return env.default_table();
+  return TableFilePath(env.exe_dir, "kirlator");
+}
+
+// The report on the table; where the table came from is part of it, so nothing goes to
+// standard error unless the report cannot be written. Exit 0 for a reversible table.
+int CheckTable(const Options& options, std::ostream& out, std::ostream& err,
+               const Environment& env) {
+  const TableCheckReport report = CheckTableFile(TablePath(options, env));
+  const std::u16string text = FormatTableCheck(report);
+  const bool utf8 = options.encoding == EncodingChoice::Utf8 ||
+                    (options.encoding == EncodingChoice::Auto && env.locale_utf8);
+  // Windows-1251 has no arrow; a table cell without a byte shows as "?".
+  const std::string bytes =
+      utf8 ? utf8::Encode(text) : cp1251::EncodeLossy(ReplaceAll(text, u"→", u"->"));
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.flush();
+  if (!out) {
+    Say(err, "не удаётся записать стандартный вывод");
+    return 1;
+  }
+  return report.reversible() ? 0 : 1;
+}
+
 }  // namespace
 
 int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
@@ -488,25 +552,19 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
       Say(err, parsed.error);
       err << kUsageLine << "Справка: kirlator-cli --help\n";
       return 2;
+    case Parsed::Kind::CheckTable:
+      return CheckTable(parsed.options, out, err, env);
     case Parsed::Kind::Convert:
       break;
   }
   const Options& options = parsed.options;
 
   TranslitTable table;
-  fs::path table_path;
-  if (options.table) {
-    table_path = *options.table;
-  } else if (env.default_table) {
-    table_path = env.default_table();
-  } else {
-    table_path = TableFilePath(env.exe_dir, "kirlator");
-  }
-  const TableLoadReport report = TableLoad(table, table_path);
+  const TableLoadReport report = TableLoad(table, TablePath(options, env));
   TableSort(table);
   if (const std::optional<std::string> note = TableNote(report)) Say(err, *note);
 
-  const Converter convert(table, options.direction);
+  const Converter convert(table, options.direction, options.case_aware);
   std::string output;
   for (const std::string& name : options.inputs) {
     const bool is_stdin = name == "-";

@@ -116,8 +116,9 @@ TEST_F(CliBinary, ExitCodesStreamsAndLocale) {
        2,
        "",
        "kirlator-cli: укажите только одно из --to-latin и --to-cyrillic\n"
-       "Использование: kirlator-cli (--to-latin | --to-cyrillic) [--table ПУТЬ] "
+       "Использование: kirlator-cli (--to-latin | --to-cyrillic) [--case-aware] [--table ПУТЬ] "
        "[--encoding auto|cp1251|utf-8] [ФАЙЛ ...]\n"
+       "       kirlator-cli --check-table [--table ПУТЬ] [--encoding auto|cp1251|utf-8]\n"
        "Справка: kirlator-cli --help\n"},
       {"a failed input leaves stdout empty",
        {"--to-latin", "good.txt", "gone.txt"},

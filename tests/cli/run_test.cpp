@@ -24,8 +24,9 @@ using testing::WriteBytes;
 const fs::path kData = KIRLATOR_CLI_TEST_DATA;
 
 const std::string kUsage =
-    "Использование: kirlator-cli (--to-latin | --to-cyrillic) [--table ПУТЬ] "
-    "[--encoding auto|cp1251|utf-8] [ФАЙЛ ...]\n";
+    "Использование: kirlator-cli (--to-latin | --to-cyrillic) [--case-aware] [--table ПУТЬ] "
+    "[--encoding auto|cp1251|utf-8] [ФАЙЛ ...]\n"
+    "       kirlator-cli --check-table [--table ПУТЬ] [--encoding auto|cp1251|utf-8]\n";
 
 struct Outcome {
   int code = -1;
@@ -109,6 +110,9 @@ TEST_F(CliRun, HelpAndVersionGoToStdout) {
       "\n"
       "  --to-latin            из кириллицы в латиницу\n"
       "  --to-cyrillic         из латиницы в кириллицу\n"
+      "  --case-aware          слова, написанные заглавными буквами, переводить\n"
+      "                        заглавными: ЩУКА в SCHUKA, SCHUKA в ЩУКА (слово —\n"
+      "                        непрерывный ряд букв таблицы)\n"
       "  --table ПУТЬ          файл таблицы; по умолчанию KIRLATOR.CHR в папке программы,\n"
       "                        а если его там нет и в эту папку нельзя писать или\n"
       "                        программа установлена, в ~/.config/kirlator (создаётся,\n"
@@ -120,6 +124,10 @@ TEST_F(CliRun, HelpAndVersionGoToStdout) {
       "                        выводится в кодировке локали (UTF-8, если её называет\n"
       "                        LC_ALL, LC_CTYPE или LANG, иначе Windows-1251);\n"
       "                        cp1251 или utf-8: эта кодировка и для ввода, и для вывода\n"
+      "  --check-table         не переводить, а проверить таблицу: откуда она взята,\n"
+      "                        порядок её строк, какие сочетания букв не возвращаются\n"
+      "                        из латиницы без изменений; код выхода 0, если таблица\n"
+      "                        обратима, 1, если нет\n"
       "  -h, --help            показать эту справку\n"
       "  --version             показать версию\n"
       "\n"
