@@ -397,19 +397,26 @@ TEST_F(StatusWindow, FontListEntriesAreBlueWhenDroppedDown) {
   const auto inkOf = [&](int row) {
     const QRect r = view->visualRect(list.model()->index(row, 0)) &
                     QRect(QPoint(0, 0), (QSizeF(shot.size()) / dpr).toSize());
-    int blue = 0, other = 0;
+    struct Ink {
+      int blue = 0, dark = 0, light = 0;
+    } ink;
     for (int y = r.top(); y <= r.bottom(); ++y)
       for (int x = r.left(); x <= r.right(); ++x) {
         const QColor c = shot.pixelColor(int(x * dpr), int(y * dpr));
-        if (c.blue() > 160 && c.red() < 100 && c.green() < 100) ++blue;
-        else if (qGray(c.rgb()) < 100 && c.blue() < c.red() + 60) ++other;
+        if (c.blue() > 160 && c.red() < 100 && c.green() < 100) ++ink.blue;
+        else if (qGray(c.rgb()) < 100 && c.blue() < c.red() + 60) ++ink.dark;
+        else if (qGray(c.rgb()) > 240) ++ink.light;
       }
-    return std::pair{blue, other};
+    return ink;
   };
-  const auto [blue, dark] = inkOf(0);  // "8", not the current entry
+  const auto plain = inkOf(0);    // "8"
+  const auto current = inkOf(4);  // "12", highlighted
   list.hidePopup();
-  EXPECT_GT(blue, 0);
-  EXPECT_EQ(dark, 0) << "entry drawn in another dark colour";
+  EXPECT_GT(plain.blue, 0);
+  EXPECT_EQ(plain.dark, 0) << "entry drawn in another dark colour";
+  // The highlighted entry stays readable: light text on the highlight, not blue on it.
+  EXPECT_EQ(current.blue, 0);
+  EXPECT_GT(current.light, 0);
 }
 
 TEST_F(StatusWindow, ChoosingASizeSetsBothPanesAndFocusesTheSource) {

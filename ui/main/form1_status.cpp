@@ -1,5 +1,6 @@
 // The status bar's hints, the clock and the font-size list of the main window.
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
@@ -96,10 +97,12 @@ void Form1::createStatusBar() {
   blue.setColor(QPalette::Text, QColor(0, 0, 255));
   blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
   Combo1->setPalette(blue);
-  // The drop-down part is a window of its own that does not take the list's palette;
-  // the entries carry their colour themselves.
-  for (int i = 0; i < Combo1->count(); ++i)
-    Combo1->setItemData(i, QColor(0, 0, 255), Qt::ForegroundRole);
+  // The drop-down part is a window of its own that does not take the list's palette.
+  // It gets the blue as well; the highlighted entry keeps the highlight's own text colour.
+  QPalette dropped = Combo1->view()->palette();
+  for (const QPalette::ColorRole role : {QPalette::ButtonText, QPalette::Text, QPalette::WindowText})
+    dropped.setColor(role, QColor(0, 0, 255));
+  Combo1->view()->setPalette(dropped);
   Combo1->setToolTip(QStringLiteral("Размер шрифта"));
   connect(Combo1, &QComboBox::currentIndexChanged, this, &Form1::Combo1_Click);
 
