@@ -319,7 +319,9 @@ void Form1::Form_Resize() {
   const LeastSizeFix fix =
       LeastOuterSize(PixelsToTwips(outer.width()), PixelsToTwips(outer.height()));
   // The correction runs this rule again at once, from the resize it causes; a window
-  // system that keeps refusing the size must not make that endless.
+  // system that keeps refusing the size must not make that endless. The window's input
+  // is not switched off around it: no input can arrive while the size is set, and a
+  // disabled window would take the keyboard focus from the pane for good.
   if (fix.kind != LeastSizeFix::Kind::None && resize_depth_ < 4) {
     const QSize frame_extra = outer.size() - size();
     ++resize_depth_;
