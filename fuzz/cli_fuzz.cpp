@@ -68,18 +68,26 @@ std::string MakeTableFile(FuzzInput& in) {
   return file;
 }
 
+// Where the scratch folder goes: KIRLATOR_FUZZ_SCRATCH when set (scripts/fuzz.sh sets
+// it and removes it afterwards, since the fuzzer may end without running exit
+// handlers), otherwise memory where the system has it, since the loader syncs what it
+// writes and a disk makes each run slow.
+fs::path ScratchRoot() {
+  if (const char* dir = std::getenv("KIRLATOR_FUZZ_SCRATCH"); dir && *dir) return dir;
+  return fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+}
+
 const fs::path& ScratchDir() {
-  static const fs::path dir = [] {
-    const fs::path root = fs::is_directory("/dev/shm") ? fs::path("/dev/shm")
-                                                       : fs::temp_directory_path();
+  // Never destroyed: the exit handler that removes the folder still needs its name.
+  static const fs::path* const dir = [] {
+    const fs::path root = ScratchRoot();
     std::string pattern = (root / "kirlator-cli-fuzz-XXXXXX").string();
     FUZZ_CHECK(::mkdtemp(pattern.data()) != nullptr);
-    const fs::path made = pattern;
-    fs::current_path(made);
+    fs::current_path(pattern);
     std::atexit([] { std::error_code ec; fs::remove_all(ScratchDir(), ec); });
-    return made;
+    return new fs::path(pattern);
   }();
-  return dir;
+  return *dir;
 }
 
 struct Files {

@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 int main(int argc, char** argv) {
   std::vector<fs::path> files;
   for (int i = 1; i < argc; ++i) {
-    const fs::path arg = argv[i];
+    // Absolute, since a target may change the working folder.
+    const fs::path arg = fs::absolute(argv[i]);
     if (fs::is_directory(arg)) {
       for (const auto& entry : fs::directory_iterator(arg)) {
         if (entry.is_regular_file()) files.push_back(entry.path());
@@ -40,7 +41,9 @@ int main(int argc, char** argv) {
       return 1;
     }
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::fprintf(stderr, "%s (%zu bytes)\n", file.c_str(), bytes.size());
+    // Named before it runs, so that the input of a crash is the last one printed.
+    std::printf("%s (%zu bytes)\n", file.c_str(), bytes.size());
+    std::fflush(stdout);
     LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   }
   std::printf("%zu inputs passed\n", files.size());

@@ -139,19 +139,26 @@ TranslitTable BuiltinDerived() {
   return t;
 }
 
-// One scratch folder for the whole run, in memory where the system has it: the loader
-// syncs what it writes, and a disk would make each run slow.
+// One scratch folder for the whole run.
+// Where the scratch folder goes: KIRLATOR_FUZZ_SCRATCH when set (scripts/fuzz.sh sets
+// it and removes it afterwards, since the fuzzer may end without running exit
+// handlers), otherwise memory where the system has it, since the loader syncs what it
+// writes and a disk makes each run slow.
+fs::path ScratchRoot() {
+  if (const char* dir = std::getenv("KIRLATOR_FUZZ_SCRATCH"); dir && *dir) return dir;
+  return fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+}
+
 const fs::path& ScratchDir() {
-  static const fs::path dir = [] {
-    const char* base = fs::is_directory("/dev/shm") ? "/dev/shm" : nullptr;
-    fs::path root = base ? fs::path(base) : fs::temp_directory_path();
+  // Never destroyed: the exit handler that removes the folder still needs its name.
+  static const fs::path* const dir = [] {
+    const fs::path root = ScratchRoot();
     std::string pattern = (root / "kirlator-fuzz-XXXXXX").string();
     FUZZ_CHECK(::mkdtemp(pattern.data()) != nullptr);
-    const fs::path made = pattern;
     std::atexit([] { std::error_code ec; fs::remove_all(ScratchDir(), ec); });
-    return made;
+    return new fs::path(pattern);
   }();
-  return dir;
+  return *dir;
 }
 
 }  // namespace

@@ -40,6 +40,10 @@ fi
 
 work=$root/$build_dir/fuzz-work
 mkdir -p "$work/crashes"
+# The scratch files of the file targets, in memory where the system has it.
+scratch=$(mktemp -d /dev/shm/kirlator-fuzz.XXXXXX 2>/dev/null || mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+export KIRLATOR_FUZZ_SCRATCH=$scratch
 
 # The longest input each target needs: a table file holds lines of up to 4096 bytes.
 max_len() {
