@@ -21,6 +21,19 @@ ValidateResult Validate(std::string_view bytes);
 std::u16string Decode(std::string_view bytes, bool skip_bom = true);
 // A lone surrogate, which has no UTF-8 form, is written as U+FFFD.
 std::string Encode(std::u16string_view text);
+// As Encode, appended to `out`.
+void EncodeAppend(std::u16string_view text, std::string& out);
+
+// Validate and Decode in one pass: decodes into `out`, which has room for
+// `bytes.size()` code units, up to the first ill-formed sequence, whose offset is then
+// reported exactly as Validate reports it. A byte-order mark is decoded like any other
+// character.
+struct DecodeResult {
+  std::size_t units = 0;  // code units written
+  bool valid = true;
+  std::size_t error_offset = 0;  // byte offset of the first bad sequence when !valid
+};
+DecodeResult DecodeStrict(std::string_view bytes, char16_t* out);
 
 // How a file that may be Windows-1251 or UTF-8 is read: as UTF-8 when it starts with
 // the byte-order mark, or is entirely valid UTF-8 and holds a non-ASCII byte (a
