@@ -33,11 +33,31 @@ namespace fs = std::filesystem;
 using kirlator::fuzz::FuzzInput;
 
 constexpr const char* kWords[] = {
-    "--to-latin", "--to-cyrillic",   "--table",          "--table=",          "--encoding",
-    "--encoding=", "auto",           "cp1251",           "utf-8",             "-",
-    "--",          "-h",             "--help",           "--version",         "in.txt",
-    "missing",     "sub",            "KIRLATOR.CHR",     "",                  "--table=in.txt",
-    "--table=t.CHR", "--encoding=utf-8", "--encoding=cp1251", "-x",           "=",
+    "--to-latin",
+    "--to-cyrillic",
+    "--table",
+    "--table=",
+    "--encoding",
+    "--encoding=",
+    "auto",
+    "cp1251",
+    "utf-8",
+    "-",
+    "--",
+    "-h",
+    "--help",
+    "--version",
+    "in.txt",
+    "missing",
+    "sub",
+    "KIRLATOR.CHR",
+    "",
+    "--table=in.txt",
+    "--table=t.CHR",
+    "--encoding=utf-8",
+    "--encoding=cp1251",
+    "-x",
+    "=",
 };
 
 std::string MakeWord(FuzzInput& in) {
@@ -84,7 +104,10 @@ const fs::path& ScratchDir() {
     std::string pattern = (root / "kirlator-cli-fuzz-XXXXXX").string();
     FUZZ_CHECK(::mkdtemp(pattern.data()) != nullptr);
     fs::current_path(pattern);
-    std::atexit([] { std::error_code ec; fs::remove_all(ScratchDir(), ec); });
+    std::atexit([] {
+      std::error_code ec;
+      fs::remove_all(ScratchDir(), ec);
+    });
     return new fs::path(pattern);
   }();
   return *dir;
@@ -182,8 +205,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   });
   const bool utf8 = has("--encoding=utf-8");
   if (plain && has("--to-latin") != has("--to-cyrillic") && utf8 != has("--encoding=cp1251")) {
-    const std::u16string text = utf8 ? kirlator::utf8::Decode(stdin_bytes, false)
-                                     : kirlator::cp1251::Decode(stdin_bytes);
+    const std::u16string text =
+        utf8 ? kirlator::utf8::Decode(stdin_bytes, false) : kirlator::cp1251::Decode(stdin_bytes);
     const std::u16string converted =
         kirlator::reference::Convert(kirlator::BuiltinTable(), text, has("--to-latin"))->result;
     if (utf8 && !kirlator::utf8::Validate(stdin_bytes).valid) {

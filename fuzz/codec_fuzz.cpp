@@ -36,16 +36,22 @@ void CheckBytes(std::string_view bytes) {
 // Text drawn mostly from characters near the code page's own, so that both outcomes
 // of Encode happen often.
 std::u16string MakeText(FuzzInput& in) {
-  static constexpr char16_t kNear[] = {u'a', u'Z', u'\'', u'\r', u'\n', 0x0000, 0x0098,
-                                       0x0401, 0x0451, 0x0410, 0x044F, 0x2116, 0x20AC,
-                                       0x0500, 0x00FF, 0xD83D, 0xDE00, 0xFFFF};
+  static constexpr char16_t kNear[] = {u'a',   u'Z',   u'\'',  u'\r',  u'\n',  0x0000,
+                                       0x0098, 0x0401, 0x0451, 0x0410, 0x044F, 0x2116,
+                                       0x20AC, 0x0500, 0x00FF, 0xD83D, 0xDE00, 0xFFFF};
   std::u16string text;
   const unsigned length = in.Below(64);
   for (unsigned i = 0; i < length && !in.Empty(); ++i) {
     switch (in.Below(3)) {
-      case 0: text += cp1251::DecodeByte(in.Byte()); break;
-      case 1: text += kNear[in.Below(std::size(kNear))]; break;
-      default: text += static_cast<char16_t>(in.U16()); break;
+      case 0:
+        text += cp1251::DecodeByte(in.Byte());
+        break;
+      case 1:
+        text += kNear[in.Below(std::size(kNear))];
+        break;
+      default:
+        text += static_cast<char16_t>(in.U16());
+        break;
     }
   }
   return text;
@@ -94,7 +100,8 @@ void CheckUtf8Bytes(std::string_view bytes) {
   }
   FUZZ_CHECK(v.error_offset < bytes.size());
   FUZZ_CHECK(kirlator::utf8::Validate(bytes.substr(0, v.error_offset)).valid);
-  const kirlator::utf8::ValidateResult rest = kirlator::utf8::Validate(bytes.substr(v.error_offset));
+  const kirlator::utf8::ValidateResult rest =
+      kirlator::utf8::Validate(bytes.substr(v.error_offset));
   FUZZ_CHECK(!rest.valid && rest.error_offset == 0);
 }
 

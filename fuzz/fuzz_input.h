@@ -42,5 +42,4 @@ class FuzzInput {
 
 }  // namespace kirlator::fuzz
 
-#define FUZZ_CHECK(cond) \
-  ((cond) ? (void)0 : ::kirlator::fuzz::Fail(__FILE__, __LINE__, #cond))
+#define FUZZ_CHECK(cond) ((cond) ? (void)0 : ::kirlator::fuzz::Fail(__FILE__, __LINE__, #cond))

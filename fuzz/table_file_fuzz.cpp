@@ -155,7 +155,10 @@ const fs::path& ScratchDir() {
     const fs::path root = ScratchRoot();
     std::string pattern = (root / "kirlator-fuzz-XXXXXX").string();
     FUZZ_CHECK(::mkdtemp(pattern.data()) != nullptr);
-    std::atexit([] { std::error_code ec; fs::remove_all(ScratchDir(), ec); });
+    std::atexit([] {
+      std::error_code ec;
+      fs::remove_all(ScratchDir(), ec);
+    });
     return new fs::path(pattern);
   }();
   return *dir;

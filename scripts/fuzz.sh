@@ -24,6 +24,7 @@ targets=("$@")
 [[ ${#targets[@]} -eq 0 ]] && targets=("${all_targets[@]}")
 
 build_dir=${BUILD_DIR:-build-fuzz}
+[[ $build_dir == /* ]] || build_dir=$root/$build_dir
 
 if ! command -v clang++ >/dev/null; then
   echo "fuzz: clang++ is missing (scripts/install-deps.sh installs it)" >&2
@@ -38,7 +39,7 @@ if ! cmake --build "$build_dir" --parallel "$(nproc)" --target "${targets[@]/#/k
   exit 1
 fi
 
-work=$root/$build_dir/fuzz-work
+work=$build_dir/fuzz-work
 mkdir -p "$work/crashes"
 # The scratch files of the file targets, in memory where the system has it.
 scratch=$(mktemp -d /dev/shm/kirlator-fuzz.XXXXXX 2>/dev/null || mktemp -d)
@@ -57,7 +58,7 @@ run_target() {
   local t=$1
   mkdir -p "$work/$t"
   # Absolute paths: the command-line target works inside a scratch folder of its own.
-  "$root/$build_dir/fuzz/kirlator_fuzz_$t" \
+  "$build_dir/fuzz/kirlator_fuzz_$t" \
     -max_total_time="$seconds" -max_len="$(max_len "$t")" -timeout=20 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$work/crashes/$t-" \
     "$work/$t" "$root/fuzz/corpus/$t" >"$work/$t.log" 2>&1

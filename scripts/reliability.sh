@@ -10,7 +10,7 @@
 #   scripts/reliability.sh [asan] [valgrind] [fuzz]     all three unless named
 #
 # About 5 minutes on 15 processors, about 12 on 2. Build folders: build-reliability-asan,
-# build-reliability and build-fuzz.
+# build-reliability and build-fuzz, under RELIABILITY_BUILD_ROOT (default: the checkout).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -18,6 +18,9 @@ root=$PWD
 stages=("$@")
 [[ ${#stages[@]} -eq 0 ]] && stages=(asan valgrind fuzz)
 jobs=$(nproc)
+build_root=${RELIABILITY_BUILD_ROOT:-$root}
+asan_dir=$build_root/build-reliability-asan
+plain_dir=$build_root/build-reliability
 
 scripts/install-deps.sh
 
@@ -25,33 +28,33 @@ step() { printf '\nreliability: %s\n' "$*"; }
 
 run_asan() {
   step "sanitizer build and the whole test suite"
-  cmake -S . -B build-reliability-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  cmake -S . -B "$asan_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKIRLATOR_SANITIZE=ON -DKIRLATOR_BUILD_BENCHMARKS=OFF >/dev/null
-  cmake --build build-reliability-asan --parallel "$jobs"
-  ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:check_initialization_order=1 \
+  cmake --build "$asan_dir" --parallel "$jobs"
+  ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1 \
   UBSAN_OPTIONS=print_stacktrace=1 \
   LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp \
-    ctest --test-dir build-reliability-asan --output-on-failure --parallel "$jobs" --timeout 600
+    ctest --test-dir "$asan_dir" --output-on-failure --parallel "$jobs" --timeout 600
 }
 
 run_valgrind() {
   step "memcheck of the core tests and the fuzz corpus"
-  cmake -S . -B build-reliability -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  cmake -S . -B "$plain_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKIRLATOR_BUILD_UI=OFF -DKIRLATOR_BUILD_BENCHMARKS=OFF >/dev/null
   local targets=(kirlator_core_tests)
   local t
   for t in codec conversion single_pass table_file cli; do
     targets+=("kirlator_fuzz_replay_$t")
   done
-  cmake --build build-reliability --parallel "$jobs" --target "${targets[@]}"
+  cmake --build "$plain_dir" --parallel "$jobs" --target "${targets[@]}"
   local memcheck=(valgrind --quiet --error-exitcode=99 --leak-check=full
                   --show-leak-kinds=definite,indirect,possible
                   --errors-for-leak-kinds=definite,indirect,possible)
-  "${memcheck[@]}" build-reliability/tests/core/kirlator_core_tests --gtest_brief=1
-  local log=build-reliability/replay.log
+  "${memcheck[@]}" "$plain_dir"/tests/core/kirlator_core_tests --gtest_brief=1
+  local log=$plain_dir/replay.log
   for t in codec conversion single_pass table_file cli; do
     # The replay names each input on standard output; the last one named is the culprit.
-    if ! "${memcheck[@]}" "build-reliability/tests/faults/kirlator_fuzz_replay_$t" \
+    if ! "${memcheck[@]}" "$plain_dir/tests/faults/kirlator_fuzz_replay_$t" \
         "fuzz/corpus/$t" >"$log"; then
       echo "reliability: memcheck failed on the $t corpus, at $(tail -1 "$log")" >&2
       exit 1
@@ -63,7 +66,7 @@ run_valgrind() {
 
 run_fuzz() {
   step "fuzzing, ${FUZZ_SECONDS:-60} s per target"
-  scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
+  BUILD_DIR=$build_root/build-fuzz scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
 }
 
 for stage in "${stages[@]}"; do

@@ -36,7 +36,8 @@ TEST_F(CliFaults, StandardOutputOnAFullDiskIsAnError) {
     const char* name;
     std::vector<std::string> args;
   } cases[] = {
-      {"a conversion", {kCli, "--to-latin", "--table", table_.string(), (dir_ / "in.txt").string()}},
+      {"a conversion",
+       {kCli, "--to-latin", "--table", table_.string(), (dir_ / "in.txt").string()}},
       {"the help", {kCli, "--help"}},
       {"the version", {kCli, "--version"}},
   };
@@ -66,12 +67,15 @@ TEST_F(CliFaults, InputsBeyondMemoryEndWithAMessage) {
     std::vector<std::string> args;
     fs::path stdin_path;
   } cases[] = {
-      {"a device that never ends, named", {kCli, "--to-latin", "--table", table_.string(), "/dev/zero"},
+      {"a device that never ends, named",
+       {kCli, "--to-latin", "--table", table_.string(), "/dev/zero"},
        "/dev/null"},
-      {"a device that never ends, on standard input", {kCli, "--to-latin", "--table", table_.string()},
+      {"a device that never ends, on standard input",
+       {kCli, "--to-latin", "--table", table_.string()},
        "/dev/zero"},
       {"a table that multiplies the text",
-       {kCli, "--to-latin", "--table", (dir_ / "multiplying.CHR").string(), (dir_ / "a.txt").string()},
+       {kCli, "--to-latin", "--table", (dir_ / "multiplying.CHR").string(),
+        (dir_ / "a.txt").string()},
        "/dev/null"},
   };
   for (const auto& c : cases) {
@@ -102,7 +106,8 @@ TEST_F(CliFaults, InputItMayNotReadIsNamed) {
       cli::Run({"--to-latin", "--table", table_.string(), secret.string()}, in, out, err, env);
   EXPECT_EQ(code, 1);
   EXPECT_EQ(out.str(), "");
-  EXPECT_EQ(err.str(), "kirlator-cli: не удаётся прочитать «" + secret.string() + "»: нет доступа\n");
+  EXPECT_EQ(err.str(),
+            "kirlator-cli: не удаётся прочитать «" + secret.string() + "»: нет доступа\n");
 }
 
 }  // namespace

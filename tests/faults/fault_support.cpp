@@ -25,7 +25,9 @@ namespace {
 
 constexpr const char* kChildMark = "KIRLATOR_FAULTS_UNPRIVILEGED";
 
-std::string SystemError(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+std::string SystemError(const char* what) {
+  return std::string(what) + ": " + std::strerror(errno);
+}
 
 std::optional<fs::path> FindProgram(const char* name) {
   const char* path = std::getenv("PATH");
@@ -81,7 +83,8 @@ ScratchDir::~ScratchDir() {
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(path_, ec);
        !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    if (it->is_directory(ec)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    if (it->is_directory(ec))
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
   }
   fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
   fs::remove_all(path_, ec);
@@ -111,8 +114,12 @@ Privilege RunUnprivileged(std::string* why) {
 
   std::vector<std::string> args;
   if (const auto setpriv = FindProgram("setpriv")) {
-    args = {setpriv->string(), "--reuid=" + std::to_string(nobody->pw_uid),
-            "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups", self.string(), filter};
+    args = {setpriv->string(),
+            "--reuid=" + std::to_string(nobody->pw_uid),
+            "--regid=" + std::to_string(nobody->pw_gid),
+            "--clear-groups",
+            self.string(),
+            filter};
   } else if (const auto runuser = FindProgram("runuser")) {
     args = {runuser->string(), "-u", "nobody", "--", self.string(), filter};
   } else {
@@ -160,7 +167,8 @@ bool EnterPrivateMountNamespace(std::string* why) {
 
 std::optional<Mount> Mount::Tmpfs(const fs::path& dir, std::size_t bytes, std::string* why) {
   const std::string options = "size=" + std::to_string(bytes) + ",mode=0777";
-  if (::mount("kirlator-faults", dir.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
+  if (::mount("kirlator-faults", dir.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) !=
+      0) {
     *why = SystemError("cannot mount a tmpfs");
     return std::nullopt;
   }
@@ -223,7 +231,8 @@ Exit RunProgram(const Spawn& spawn) {
     ::_exit(127);
   }
   int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(spawn.timeout_seconds);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(spawn.timeout_seconds);
   bool killed = false;
   for (;;) {
     const pid_t done = ::waitpid(pid, &status, WNOHANG);

@@ -48,14 +48,17 @@ enum class Privilege {
 Privilege RunUnprivileged(std::string* why);
 
 // Runs the rest of the current test as an unprivileged user.
-#define KIRLATOR_RUN_UNPRIVILEGED()                                               \
-  do {                                                                            \
-    std::string why_;                                                             \
-    switch (::kirlator::faults::RunUnprivileged(&why_)) {                         \
-      case ::kirlator::faults::Privilege::RunHere: break;                         \
-      case ::kirlator::faults::Privilege::RanElsewhere: return;                   \
-      case ::kirlator::faults::Privilege::Impossible: GTEST_SKIP() << why_;       \
-    }                                                                             \
+#define KIRLATOR_RUN_UNPRIVILEGED()                       \
+  do {                                                    \
+    std::string why_;                                     \
+    switch (::kirlator::faults::RunUnprivileged(&why_)) { \
+      case ::kirlator::faults::Privilege::RunHere:        \
+        break;                                            \
+      case ::kirlator::faults::Privilege::RanElsewhere:   \
+        return;                                           \
+      case ::kirlator::faults::Privilege::Impossible:     \
+        GTEST_SKIP() << why_;                             \
+    }                                                     \
   } while (0)
 
 // Moves this process into a mount namespace of its own, so that what it mounts is

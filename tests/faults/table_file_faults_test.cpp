@@ -70,8 +70,8 @@ TEST(TableFileFaults, FilesThatCannotBeReadOrWritten) {
     fs::perms file_mode;
     fs::perms dir_mode;
     std::string out;
-    std::string note;                  // with P for the file's path
-    std::string bytes_after;           // empty: as before
+    std::string note;         // with P for the file's path
+    std::string bytes_after;  // empty: as before
     std::set<std::string> names_after;
   };
   const fs::perms rw = fs::perms::owner_read | fs::perms::owner_write;
@@ -79,26 +79,61 @@ TEST(TableFileFaults, FilesThatCannotBeReadOrWritten) {
   const fs::perms rx = fs::perms::owner_read | fs::perms::owner_exec;
   const fs::perms rwx = fs::perms::owner_all;
   const Case cases[] = {
-      {"an unreadable file is not touched", OwnTable(), false, fs::perms::none, rwx, "yozh",
+      {"an unreadable file is not touched",
+       OwnTable(),
+       false,
+       fs::perms::none,
+       rwx,
+       "yozh",
        "не удаётся прочитать файл таблицы «P» (нет доступа), используется встроенная таблица",
-       "", {"T.CHR"}},
-      {"a missing file in a folder that cannot be written", std::nullopt, false, rw, rx, "yozh",
-       "не удаётся создать файл таблицы «P» (нет доступа), используется встроенная таблица", "",
+       "",
+       {"T.CHR"}},
+      {"a missing file in a folder that cannot be written",
+       std::nullopt,
+       false,
+       rw,
+       rx,
+       "yozh",
+       "не удаётся создать файл таблицы «P» (нет доступа), используется встроенная таблица",
+       "",
        {}},
-      {"an unusable file in a folder that cannot be written", ThirtyTwoLines(), false, rw, rx,
+      {"an unusable file in a folder that cannot be written",
+       ThirtyTwoLines(),
+       false,
+       rw,
+       rx,
        "yozh",
        "файл таблицы «P» негоден (нет строки 33), а его копию не удаётся сохранить (нет "
        "доступа): файл оставлен как есть, используется встроенная таблица",
-       "", {"T.CHR"}},
-      {"a usable read-only file in a read-only folder", OwnTable(), false, r, rx, "yozz", "", "",
+       "",
+       {"T.CHR"}},
+      {"a usable read-only file in a read-only folder",
+       OwnTable(),
+       false,
+       r,
+       rx,
+       "yozz",
+       "",
+       "",
        {"T.CHR"}},
       {"an unusable read-only file in a writable folder is replaced, staying read-only",
-       ThirtyTwoLines(), false, r, rwx, "yozh",
+       ThirtyTwoLines(),
+       false,
+       r,
+       rwx,
+       "yozh",
        "файл таблицы «P» негоден (нет строки 33): он сохранён как «P.bak» и записан заново со "
        "встроенной таблицей",
-       BuiltinTableFileBytes(), {"T.CHR", "T.CHR.bak"}},
-      {"a folder of that name is left alone", std::nullopt, true, rwx, rwx, "yozh",
-       "не удаётся создать файл таблицы «P» (это папка), используется встроенная таблица", "",
+       BuiltinTableFileBytes(),
+       {"T.CHR", "T.CHR.bak"}},
+      {"a folder of that name is left alone",
+       std::nullopt,
+       true,
+       rwx,
+       rwx,
+       "yozh",
+       "не удаётся создать файл таблицы «P» (это папка), используется встроенная таблица",
+       "",
        {"T.CHR"}},
   };
   for (const Case& c : cases) {

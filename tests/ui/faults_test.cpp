@@ -251,8 +251,10 @@ TEST_F(WindowFaults, SaveOntoAFullDiskKeepsTheOldFileAndThePane) {
     QString message_end;
   };
   const Row rows[] = {
-      {old_file, QStringLiteral(" сохранить нельзя: на диске не хватает места. Прежний файл не изменён.")},
-      {disk + QStringLiteral("/new.txt"), QStringLiteral(" сохранить нельзя: на диске не хватает места.")},
+      {old_file,
+       QStringLiteral(" сохранить нельзя: на диске не хватает места. Прежний файл не изменён.")},
+      {disk + QStringLiteral("/new.txt"),
+       QStringLiteral(" сохранить нельзя: на диске не хватает места.")},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.path.toStdString());
@@ -284,7 +286,8 @@ TEST_F(WindowFaults, UnusableTableFilesAtStartUpAreReported) {
   };
   const Row rows[] = {
       {"a folder of that name",
-       [](const QString&, const QString& table) { ASSERT_TRUE(QDir().mkdir(table)); }, false,
+       [](const QString&, const QString& table) { ASSERT_TRUE(QDir().mkdir(table)); },
+       false,
        QStringLiteral("Таблицу %1 записать нельзя (это папка); взята стандартная таблица"),
        {QStringLiteral("KIRLATOR.CHR")}},
       {"an unreadable file",
@@ -292,11 +295,15 @@ TEST_F(WindowFaults, UnusableTableFilesAtStartUpAreReported) {
          WriteFile(table, builtin);
          ASSERT_EQ(chmod(Native(table).constData(), 0200), 0);
        },
-       true, QStringLiteral("Таблицу %1 прочитать нельзя (нет доступа); взята стандартная таблица"),
+       true,
+       QStringLiteral("Таблицу %1 прочитать нельзя (нет доступа); взята стандартная таблица"),
        {QStringLiteral("KIRLATOR.CHR")}},
       {"a missing file in a folder that cannot be written",
-       [](const QString& dir, const QString&) { ASSERT_EQ(chmod(Native(dir).constData(), 0555), 0); },
-       true, QStringLiteral("Таблицу %1 записать нельзя (нет доступа); взята стандартная таблица"),
+       [](const QString& dir, const QString&) {
+         ASSERT_EQ(chmod(Native(dir).constData(), 0555), 0);
+       },
+       true,
+       QStringLiteral("Таблицу %1 записать нельзя (нет доступа); взята стандартная таблица"),
        {}},
       {"an unusable file in a folder that cannot be written",
        [&](const QString& dir, const QString& table) {

@@ -72,7 +72,8 @@ class Sequence {
     form_ = std::make_unique<Form1>(options);
     form_->Text1->SetClipboard(&clipboard_);
     form_->Text2->SetClipboard(&clipboard_);
-    form_->CommonDialog1->SetAnswerHandler([this](const FileDialogRequest& r) { return Answer(r); });
+    form_->CommonDialog1->SetAnswerHandler(
+        [this](const FileDialogRequest& r) { return Answer(r); });
     form_->show();
     QApplication::setActiveWindow(form_.get());
     Record();
@@ -118,11 +119,12 @@ class Sequence {
   int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
 
   QString RandomText() {
-    static const QString kPieces[] = {
-        QStringLiteral("щука"), QStringLiteral("Съешь же ещё"), QStringLiteral("ЁЖ"),
-        QStringLiteral("schuka"), QStringLiteral("e'xo"), QStringLiteral("YoZh"),
-        QStringLiteral("don't"), QStringLiteral(" "), QStringLiteral("\r\n"),
-        QStringLiteral("объём"), QStringLiteral("Hello, мир!"), QStringLiteral("'")};
+    static const QString kPieces[] = {QStringLiteral("щука"),        QStringLiteral("Съешь же ещё"),
+                                      QStringLiteral("ЁЖ"),          QStringLiteral("schuka"),
+                                      QStringLiteral("e'xo"),        QStringLiteral("YoZh"),
+                                      QStringLiteral("don't"),       QStringLiteral(" "),
+                                      QStringLiteral("\r\n"),        QStringLiteral("объём"),
+                                      QStringLiteral("Hello, мир!"), QStringLiteral("'")};
     QString text;
     const int pieces = Pick(20) == 0 ? 6000 : Pick(200);
     for (int i = 0; i < pieces; ++i) text += kPieces[Pick(std::size(kPieces))];
@@ -140,12 +142,28 @@ class Sequence {
 
   void Record() { sources_.insert(form_->Text1->Text()); }
 
+  // Only zero-delay timers, counted in turns of the event loop rather than in
+  // milliseconds, so that a seed always gives the same interleaving. Waits for the modal
+  // window to be up, should it not be yet.
+  static void CloseModalAfter(int turns, int patience = 1000) {
+    QTimer::singleShot(0, [turns, patience] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (turns > 0) {
+        CloseModalAfter(turns - 1, patience);
+      } else if (modal) {
+        modal->close();
+      } else if (patience > 0) {
+        CloseModalAfter(0, patience - 1);
+      }
+    });
+  }
+
   void Tick() {
     if (left_ == 0) return;
     if (QApplication::activeModalWidget() != nullptr) {
       // The user cannot reach the main window while a modal window is up; its own timer
       // closes it.
-      QTimer::singleShot(1, [this] { Tick(); });
+      QTimer::singleShot(0, [this] { Tick(); });
       return;
     }
     --left_;
@@ -217,11 +235,9 @@ class Sequence {
         f.resize(100 + Pick(1100), 100 + Pick(800));
         break;
       case 17: {
-        // The about window, closed by a timer as a user would close it.
-        const int delay = Pick(5);
-        QTimer::singleShot(delay, [] {
-          if (QWidget* w = QApplication::activeModalWidget()) w->close();
-        });
+        // The about window, closed after a few turns of its event loop as a user would
+        // close it.
+        CloseModalAfter(Pick(5));
         f.MnuHelpAbout->trigger();
         break;
       }
@@ -261,7 +277,8 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
 TEST(WindowStress, InterleavedCommandsLeaveTheWindowIdleAndItsTextSound) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  WriteFile(dir.filePath(QStringLiteral("cyrillic.txt")), QByteArray("\xF9\xF3\xEA\xE0\r\n\xDD\xF5\xEE"));
+  WriteFile(dir.filePath(QStringLiteral("cyrillic.txt")),
+            QByteArray("\xF9\xF3\xEA\xE0\r\n\xDD\xF5\xEE"));
   WriteFile(dir.filePath(QStringLiteral("latin.txt")), QByteArray("Schuka e'xo YoZh"));
   WriteFile(dir.filePath(QStringLiteral("too-big.txt")), QByteArray(65501, 'x'));
   // Every answer of a message box (replace a file? save with "?"?) is a "no" or an OK.
@@ -276,8 +293,8 @@ TEST(WindowStress, InterleavedCommandsLeaveTheWindowIdleAndItsTextSound) {
   int nested = 0;
   int closed = 0;
   for (unsigned long seed = first_seed; seed < first_seed + sequences; ++seed) {
-    SCOPED_TRACE("seed " + std::to_string(seed) + " (KIRLATOR_STRESS_SEED=" +
-                 std::to_string(seed) + " KIRLATOR_STRESS_SEQUENCES=1 reruns it)");
+    SCOPED_TRACE("seed " + std::to_string(seed) + " (KIRLATOR_STRESS_SEED=" + std::to_string(seed) +
+                 " KIRLATOR_STRESS_SEQUENCES=1 reruns it)");
     Sequence s(seed, dir.path());
     ASSERT_TRUE(s.Run()) << "the commands did not end within " << kSequenceTimeLimitMs << " ms; "
                          << "commands: " << s.log();
@@ -307,8 +324,8 @@ TEST(WindowStress, InterleavedCommandsLeaveTheWindowIdleAndItsTextSound) {
     }
   }
   QApplication::setQuitOnLastWindowClosed(quit_on_last);
-  std::printf("stress: %lu sequences, %d conversions begun inside another, %d closed\n",
-              sequences, nested, closed);
+  std::printf("stress: %lu sequences, %d conversions begun inside another, %d closed\n", sequences,
+              nested, closed);
   // A run in which nothing ever overlapped would have tested nothing.
   if (sequences >= 10) {
     EXPECT_GT(nested, 0);
