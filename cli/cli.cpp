@@ -420,24 +420,30 @@ PieceResult ConvertInPieces(std::string_view bytes, Encoding in, Encoding out,
   std::size_t units_before = 0;  // result code units of the pieces already done
   std::size_t pos = 0;
   const std::size_t n = bytes.size();
+  std::u16string units;  // every UTF-8 piece decodes into the same buffer
+  std::u16string decoded;
   while (pos < n) {
     std::size_t end = n - pos > piece_bytes ? pos + std::max<std::size_t>(piece_bytes, 1) : n;
     while (end < n && !convert.CutAfter(static_cast<unsigned char>(bytes[end - 1]), in)) ++end;
     const std::string_view piece = bytes.substr(pos, end - pos);
-    const std::u16string text = Decode(piece, in);
-    // The decoder writes U+FFFD for every byte that is not well-formed UTF-8, so only a
-    // piece that holds one needs the validator, to tell an error from a real U+FFFD.
-    if (in == Encoding::Utf8 && text.find(u'\uFFFD') != std::u16string::npos) {
-      const utf8::ValidateResult v = utf8::Validate(piece);
-      if (!v.valid) {
+    std::u16string_view text;
+    if (in == Encoding::Utf8) {
+      // Checked and decoded in one pass; a piece never holds more units than bytes.
+      if (units.size() < piece.size()) units.resize(piece.size());
+      const utf8::DecodeResult d = utf8::DecodeStrict(piece, units.data());
+      if (!d.valid) {
         r.kind = PieceResult::Kind::InvalidUtf8;
-        r.byte_offset = pos + v.error_offset;
+        r.byte_offset = pos + d.error_offset;
         return r;
       }
+      text = std::u16string_view(units.data(), d.units);
+    } else {
+      decoded = cp1251::Decode(piece);
+      text = decoded;
     }
     const std::u16string result = convert(text);
     if (out == Encoding::Utf8) {
-      output += utf8::Encode(result);
+      utf8::EncodeAppend(result, output);
     } else {
       const cp1251::EncodeResult encoded = cp1251::Encode(result);
       if (!encoded.ok()) {
