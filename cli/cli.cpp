@@ -22,6 +22,11 @@
 #include "core/translit_table.h"
 #include "core/utf8.h"
 
+#include <cstring>
+#if defined(__unix__)
+#include <sys/mman.h>
+#endif
+
 namespace kirlator::cli {
 
 namespace fs = std::filesystem;
@@ -257,30 +262,64 @@ std::optional<std::string> TableNote(const TableLoadReport& r) {
   return std::nullopt;
 }
 
+// Asks for huge pages for the part of [data, data + size) they fit in: a first write
+// to a page of fresh memory costs a page fault, and a 10 MB text has thousands of small
+// pages. Only a hint; the system may refuse.
+void AdviseHugePages([[maybe_unused]] void* data, [[maybe_unused]] std::size_t size) {
+#if defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kHuge - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#endif
+}
+
+// Room for the bytes of an input, kept from one input to the next: unlike a string it
+// is not cleared before the bytes are read into it.
+class ByteBuffer {
+ public:
+  char* data() { return data_.get(); }
+
+  // Makes room for `size` bytes, keeping the first `keep`.
+  void Reserve(std::size_t size, std::size_t keep) {
+    if (size <= capacity_) return;
+    const std::size_t capacity = std::max(size, 2 * capacity_);
+    std::unique_ptr<char[]> grown(new char[capacity]);
+    AdviseHugePages(grown.get(), capacity);
+    if (keep > 0) std::memcpy(grown.get(), data_.get(), keep);
+    data_ = std::move(grown);
+    capacity_ = capacity;
+  }
+
+ private:
+  std::unique_ptr<char[]> data_;
+  std::size_t capacity_ = 0;
+};
+
 struct Input {
-  std::string bytes;
+  std::string_view bytes;            // in the buffer the input was read into
   std::optional<std::string> error;  // the whole message line, without the program name
 };
 
-Input ReadStream(std::istream& in) {
+Input ReadStream(std::istream& in, ByteBuffer& buffer) {
   Input input;
   constexpr std::size_t kChunk = 1 << 16;
   std::size_t size = 0;
   while (in) {
-    input.bytes.resize(size + kChunk);
-    in.read(input.bytes.data() + size, static_cast<std::streamsize>(kChunk));
+    buffer.Reserve(size + kChunk, size);
+    in.read(buffer.data() + size, static_cast<std::streamsize>(kChunk));
     size += static_cast<std::size_t>(in.gcount());
   }
-  input.bytes.resize(size);
+  input.bytes = std::string_view(buffer.data(), size);
   if (in.bad()) input.error = "не удаётся прочитать " + std::string(kStdinName);
   return input;
 }
 
-Input ReadFile(const std::string& name) {
+Input ReadFile(const std::string& name, ByteBuffer& buffer) {
   Input input;
   const auto fail = [&](std::error_code ec) {
     input.error = "не удаётся прочитать " + Quoted(name) + ": " + Reason(ec);
-    input.bytes.clear();
+    input.bytes = {};
     return input;
   };
   std::error_code ec;
@@ -302,13 +341,13 @@ Input ReadFile(const std::string& name) {
   }
   std::size_t size = 0;
   for (;;) {
-    input.bytes.resize(size + chunk);
-    const std::size_t got = std::fread(input.bytes.data() + size, 1, chunk, file.get());
+    buffer.Reserve(size + chunk, size);
+    const std::size_t got = std::fread(buffer.data() + size, 1, chunk, file.get());
     size += got;
     if (got < chunk) break;
     chunk = std::max(chunk, kChunk);
   }
-  input.bytes.resize(size);
+  input.bytes = std::string_view(buffer.data(), size);
   if (std::ferror(file.get())) return fail(std::error_code(errno, std::generic_category()));
   return input;
 }
@@ -572,9 +611,10 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
 
   const Converter convert(table, options.direction, options.case_aware);
   std::string output;
+  ByteBuffer buffer;
   for (const std::string& name : options.inputs) {
     const bool is_stdin = name == "-";
-    const Input input = is_stdin ? ReadStream(in) : ReadFile(name);
+    const Input input = is_stdin ? ReadStream(in, buffer) : ReadFile(name, buffer);
     if (input.error) {
       Say(err, *input.error);
       return 1;
@@ -584,6 +624,7 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
     // while it grows, and doubling keeps many inputs linear.
     if (output.capacity() - output.size() < input.bytes.size()) {
       output.reserve(std::max(2 * output.capacity(), output.size() + input.bytes.size()));
+      AdviseHugePages(output.data(), output.capacity());
     }
     if (const std::optional<std::string> error =
             ConvertInput(input.bytes, display, options.encoding, env.locale_utf8, convert,
