@@ -24,7 +24,9 @@
 
 #include <cstring>
 #if defined(__unix__)
+#include <signal.h>
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace kirlator::cli {
@@ -296,8 +298,82 @@ class ByteBuffer {
   std::size_t capacity_ = 0;
 };
 
+#if defined(__unix__)
+// A regular file mapped into memory: the converter reads its bytes straight from the
+// system's file cache, without copying 10 MB into a buffer first.
+class Mapping {
+ public:
+  Mapping() = default;
+  Mapping(const Mapping&) = delete;
+  Mapping& operator=(const Mapping&) = delete;
+  ~Mapping() { Reset(); }
+
+  // Maps the first `size` bytes of `fd`; false when the system will not.
+  bool Map(int fd, std::size_t size) {
+    Reset();
+    int flags = MAP_PRIVATE;
+#if defined(MAP_POPULATE)
+    flags |= MAP_POPULATE;  // all pages at once instead of a fault for every few
+#endif
+    void* data = mmap(nullptr, size, PROT_READ, flags, fd, 0);
+    if (data == MAP_FAILED) return false;
+    data_ = data;
+    size_ = size;
+    return true;
+  }
+
+  std::string_view bytes() const { return {static_cast<const char*>(data_), size_}; }
+
+  void Reset() {
+    if (data_ != nullptr) munmap(data_, size_);
+    data_ = nullptr;
+    size_ = 0;
+  }
+
+ private:
+  void* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+// While a mapped file converts, another program may cut it short: its pages past the
+// new end are gone, and reading one raises SIGBUS. Nothing has reached standard output
+// then, so the handler says which file it was and ends the program like any failed
+// read.
+class CutShortGuard {
+ public:
+  explicit CutShortGuard(std::string_view line) {
+    length_ = std::min(line.size(), sizeof message_);
+    std::memcpy(message_, line.data(), length_);
+    struct sigaction action {};
+    action.sa_handler = Handle;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGBUS, &action, &previous_);
+  }
+  CutShortGuard(const CutShortGuard&) = delete;
+  CutShortGuard& operator=(const CutShortGuard&) = delete;
+  ~CutShortGuard() { sigaction(SIGBUS, &previous_, nullptr); }
+
+ private:
+  static void Handle(int) {
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, message_, length_);
+    _exit(1);
+  }
+
+  static inline char message_[4096];
+  static inline std::size_t length_ = 0;
+  struct sigaction previous_ {};
+};
+#else
+class Mapping {
+ public:
+  bool Map(int, std::size_t) { return false; }
+  std::string_view bytes() const { return {}; }
+};
+#endif
+
 struct Input {
-  std::string_view bytes;            // in the buffer the input was read into
+  std::string_view bytes;            // in the buffer the input was read into, or mapped
+  bool mapped = false;
   std::optional<std::string> error;  // the whole message line, without the program name
 };
 
@@ -315,7 +391,7 @@ Input ReadStream(std::istream& in, ByteBuffer& buffer) {
   return input;
 }
 
-Input ReadFile(const std::string& name, ByteBuffer& buffer) {
+Input ReadFile(const std::string& name, ByteBuffer& buffer, Mapping& mapping) {
   Input input;
   const auto fail = [&](std::error_code ec) {
     input.error = "не удаётся прочитать " + Quoted(name) + ": " + Reason(ec);
@@ -338,6 +414,13 @@ Input ReadFile(const std::string& name, ByteBuffer& buffer) {
   if (fs::is_regular_file(fs::path(name), ec)) {
     const std::uintmax_t size = fs::file_size(fs::path(name), ec);
     if (!ec) chunk = static_cast<std::size_t>(size) + 1;
+    // An empty size may belong to a file of the system's (such as /proc) that does
+    // hold bytes; those are read.
+    if (!ec && size > 0 && mapping.Map(fileno(file.get()), static_cast<std::size_t>(size))) {
+      input.bytes = mapping.bytes();
+      input.mapped = true;
+      return input;
+    }
   }
   std::size_t size = 0;
   for (;;) {
@@ -612,9 +695,10 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
   const Converter convert(table, options.direction, options.case_aware);
   std::string output;
   ByteBuffer buffer;
+  Mapping mapping;
   for (const std::string& name : options.inputs) {
     const bool is_stdin = name == "-";
-    const Input input = is_stdin ? ReadStream(in, buffer) : ReadFile(name, buffer);
+    const Input input = is_stdin ? ReadStream(in, buffer) : ReadFile(name, buffer, mapping);
     if (input.error) {
       Say(err, *input.error);
       return 1;
@@ -626,6 +710,13 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
       output.reserve(std::max(2 * output.capacity(), output.size() + input.bytes.size()));
       AdviseHugePages(output.data(), output.capacity());
     }
+#if defined(__unix__)
+    std::optional<CutShortGuard> guard;
+    if (input.mapped) {
+      guard.emplace(std::string(kProgram) + ": не удаётся прочитать " + display +
+                    ": файл стал короче во время чтения\n");
+    }
+#endif
     if (const std::optional<std::string> error =
             ConvertInput(input.bytes, display, options.encoding, env.locale_utf8, convert,
                          env.piece_bytes, output)) {
