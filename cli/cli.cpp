@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <istream>
 #include <memory>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <ostream>
 #include <system_error>
 
@@ -636,6 +638,14 @@ std::optional<std::string> ConvertInput(std::string_view bytes, const std::strin
 
 void Say(std::ostream& err, std::string_view line) { err << kProgram << ": " << line << '\n'; }
 
+// Flushes standard output; a write that failed (a full disk, a closed pipe) is said.
+bool Flushed(std::ostream& out, std::ostream& err) {
+  out.flush();
+  if (out) return true;
+  Say(err, "не удаётся записать стандартный вывод");
+  return false;
+}
+
 fs::path TablePath(const Options& options, const Environment& env) {
   if (options.table) return *options.table;
   if (env.default_table) return env.default_table();
@@ -654,28 +664,41 @@ int CheckTable(const Options& options, std::ostream& out, std::ostream& err,
   const std::string bytes =
       utf8 ? utf8::Encode(text) : cp1251::EncodeLossy(ReplaceAll(text, u"→", u"->"));
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.flush();
-  if (!out) {
-    Say(err, "не удаётся записать стандартный вывод");
-    return 1;
-  }
+  if (!Flushed(out, err)) return 1;
   return report.reversible() ? 0 : 1;
 }
+
+int RunUnguarded(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                 std::ostream& err, const Environment& env);
 
 }  // namespace
 
 int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
         std::ostream& err, const Environment& env) {
+  // Nothing reaches standard output before every input has converted, so running out of
+  // memory (an endless device, a table that multiplies the text) loses nothing: it ends
+  // with a message instead of an abort.
+  try {
+    return RunUnguarded(args, in, out, err, env);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  Say(err, "недостаточно памяти для преобразования");
+  return 1;
+}
+
+namespace {
+
+int RunUnguarded(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                 std::ostream& err, const Environment& env) {
   const Parsed parsed = Parse(args);
   switch (parsed.kind) {
     case Parsed::Kind::Help:
       out << kUsageLine << kHelpBody;
-      out.flush();
-      return out ? 0 : 1;
+      return Flushed(out, err) ? 0 : 1;
     case Parsed::Kind::Version:
       out << kProgram << ' ' << kVersionString << '\n';
-      out.flush();
-      return out ? 0 : 1;
+      return Flushed(out, err) ? 0 : 1;
     case Parsed::Kind::UsageError:
       Say(err, parsed.error);
       err << kUsageLine << "Справка: kirlator-cli --help\n";
@@ -725,13 +748,10 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
     }
   }
   out.write(output.data(), static_cast<std::streamsize>(output.size()));
-  out.flush();
-  if (!out) {
-    Say(err, "не удаётся записать стандартный вывод");
-    return 1;
-  }
-  return 0;
+  return Flushed(out, err) ? 0 : 1;
 }
+
+}  // namespace
 
 bool LocaleIsUtf8(const char* lc_all, const char* lc_ctype, const char* lang) {
   for (const char* value : {lc_all, lc_ctype, lang}) {
