@@ -9,7 +9,7 @@
 #
 #   scripts/reliability.sh [asan] [valgrind] [fuzz]     all three unless named
 #
-# About 5 minutes on 15 processors, about 12 on 2. Build folders: build-reliability-asan,
+# About 4 minutes on 15 processors, about 9 on 2. Build folders: build-reliability-asan,
 # build-reliability and build-fuzz, under RELIABILITY_BUILD_ROOT (default: the checkout).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -69,11 +69,17 @@ run_fuzz() {
   BUILD_DIR=$build_root/build-fuzz scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
 }
 
+# Every stage runs even when one before it failed, so that one run reports them all.
+failed=()
 for stage in "${stages[@]}"; do
   case $stage in
-    asan) run_asan ;;
-    valgrind) run_valgrind ;;
-    fuzz) run_fuzz ;;
+    asan | valgrind | fuzz) ;;
     *) echo "reliability: unknown stage $stage (asan, valgrind, fuzz)" >&2; exit 2 ;;
   esac
+  (set -e; "run_$stage") || failed+=("$stage")
 done
+if [[ ${#failed[@]} -gt 0 ]]; then
+  echo "reliability: FAILED: ${failed[*]}" >&2
+  exit 1
+fi
+echo "reliability: all passed"
