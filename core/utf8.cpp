@@ -304,7 +304,7 @@ std::size_t Scan(const unsigned char* s, std::size_t n, std::size_t i, char16_t*
     if (n - i >= 64 && (!kWrite || cap - o >= kWindowRoom)) {
       std::size_t units = 0;
       bool stopped = false;
-      i += Window<kWrite, Pack>(s + i, out + o, units, non_ascii, stopped);
+      i += Window<kWrite, Pack>(s + i, kWrite ? out + o : nullptr, units, non_ascii, stopped);
       o += units;
       if (!stopped) continue;
     }
