@@ -4,6 +4,10 @@
 #include <bitset>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kirlator {
 
 namespace {
@@ -71,25 +75,34 @@ std::optional<SinglePassConverter> SinglePassConverter::Build(const TranslitTabl
 
   // Per first code unit, the search strings that start with it in order of precedence.
   // A one-unit string always matches, so nothing after it in its list is ever taken.
-  std::vector<std::vector<const Replacement*>> lists(65536);
-  std::vector<bool> closed(65536);
+  // There are at most 66, so plain lists do (a table per code unit would cost more to
+  // set up than the rest of a conversion of a short text).
+  std::vector<std::pair<char16_t, const Replacement*>> listed;
   for (const Replacement& r : order) {
     const char16_t c = r.search[0];
-    if (closed[c]) continue;
-    lists[c].push_back(&r);
-    if (r.search.size() == 1) closed[c] = true;
+    const bool closed = std::any_of(listed.begin(), listed.end(), [c](const auto& l) {
+      return l.first == c && l.second->search.size() == 1;
+    });
+    if (closed) continue;
+    listed.emplace_back(c, &r);
     conv.max_insert_ = std::max(conv.max_insert_, r.insert.size());
     conv.never_longer_ = conv.never_longer_ && r.insert.size() <= r.search.size();
   }
-  for (std::uint32_t c = 0; c < 65536; ++c) {
-    const std::vector<const Replacement*>& list = lists[c];
-    if (list.empty()) continue;
-    if (list.size() == 1 && list[0]->search.size() == 1 && list[0]->insert.size() == 1) {
-      conv.lookup_[c] = list[0]->insert[0];
+  std::stable_sort(listed.begin(), listed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto group = listed.begin(); group != listed.end();) {
+    const char16_t c = group->first;
+    const auto group_end = std::find_if(group, listed.end(), [c](const auto& l) { return l.first != c; });
+    const auto count = static_cast<std::uint32_t>(group_end - group);
+    const Replacement* first = group->second;
+    if (count == 1 && first->search.size() == 1 && first->insert.size() == 1) {
+      conv.lookup_[c] = first->insert[0];
+      group = group_end;
       continue;
     }
     const auto start = static_cast<std::uint32_t>(conv.candidates_.size());
-    for (const Replacement* r : list) {
+    for (; group != group_end; ++group) {
+      const Replacement* r = group->second;
       const std::u16string_view rest = r->search.substr(1);
       Candidate cand;
       cand.rest_length = static_cast<std::uint32_t>(rest.size());
@@ -103,10 +116,10 @@ std::optional<SinglePassConverter> SinglePassConverter::Build(const TranslitTabl
                   cand.insert);
       conv.candidates_.push_back(cand);
     }
-    if (list.size() == 1 && list[0]->search.size() == 1) {
+    if (count == 1 && first->search.size() == 1) {
       conv.lookup_[c] = kInsert | start;
     } else {
-      conv.lookup_[c] = kCandidates | static_cast<std::uint32_t>(list.size()) << 16 | start;
+      conv.lookup_[c] = kCandidates | count << 16 | start;
     }
   }
   return conv;
@@ -119,6 +132,51 @@ std::u16string SinglePassConverter::Convert(std::u16string_view text) const {
   const Candidate* candidates = candidates_.data();
   const char16_t* units = units_.data();
 
+  // The first candidate of [taken, stop) that occurs at p, or stop.
+  const auto match = [&](const Candidate* taken, const Candidate* stop, std::size_t p) {
+    const std::size_t available = n - p - 1;
+    for (; taken != stop; ++taken) {
+      const std::uint32_t r = taken->rest_length;
+      if (r > available) continue;
+      if (r <= kInline) {
+        if (r >= 1 && s[p + 1] != taken->rest[0]) continue;
+        if (r >= 2 && s[p + 2] != taken->rest[1]) continue;
+        if (r >= 3 && s[p + 3] != taken->rest[2]) continue;
+        break;
+      }
+      if (std::equal(units + taken->rest_at, units + taken->rest_at + r, s + p + 1)) break;
+    }
+    return taken;
+  };
+
+#if defined(__SSE2__)
+  // A list of candidates is usually a few strings of two units and a last one of one
+  // unit ("yo", "yu", "ya", "y"): which one occurs is decided by the next unit alone,
+  // which one comparison of eight units finds. A list is set up when the text first
+  // meets it, at the index of its first candidate.
+  struct Quick {
+    alignas(16) char16_t second[8] = {};  // each candidate's unit after the first
+    unsigned lanes = 0;   // movemask bits of the candidates that have such a unit
+    int last = -1;        // the candidate of one unit, taken when no other one matches
+    bool ready = false;
+    bool usable = false;  // at most eight candidates
+  };
+  std::vector<Quick> quick(candidates_.size());
+  const auto set_up = [](Quick& q, const Candidate* list, std::uint32_t count) {
+    q.ready = true;
+    q.usable = count <= 8;
+    if (!q.usable) return;
+    for (std::uint32_t k = 0; k < count; ++k) {
+      if (list[k].rest_length == 0) {
+        q.last = static_cast<int>(k);
+        break;  // nothing after a one-unit string is ever taken
+      }
+      q.second[k] = list[k].rest[0];
+      q.lanes |= 3u << (2 * k);
+    }
+  };
+#endif
+
   // Every step consumes at least one unit and writes at most `widest` units (a short
   // insertion is written kInline units wide), so a block of `block` units never needs
   // more than block * widest of room. When no insertion is longer than its search
@@ -130,51 +188,147 @@ std::u16string SinglePassConverter::Convert(std::u16string_view text) const {
   out.resize((never_longer_ ? n : n + n / 4) + room);
   std::size_t o = 0;
   std::size_t p = 0;
+
+  // One step from p for a unit with an insertion or candidates (e >= kInsert), writing
+  // at w + o; returns the new p and o. They are passed by value so that the loop keeps
+  // them in registers.
+  struct At {
+    std::size_t p;
+    std::size_t o;
+  };
+  const auto step = [&](std::uint32_t e, std::size_t p, std::size_t o, char16_t* w) -> At {
+    const char16_t c = s[p];
+    const Candidate* taken = candidates + (e & 0xFFFF);
+    if (e >= kCandidates) {
+      const Candidate* const stop = taken + ((e >> 16) & 0x3FFF);
+#if defined(__SSE2__)
+      Quick& q = quick[e & 0xFFFF];
+      if (!q.ready) set_up(q, taken, static_cast<std::uint32_t>(stop - taken));
+      if (q.usable && p + 1 < n) {
+        const __m128i next = _mm_set1_epi16(static_cast<short>(s[p + 1]));
+        const __m128i second = _mm_load_si128(reinterpret_cast<const __m128i*>(q.second));
+        const unsigned hit =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(next, second))) & q.lanes;
+        if (hit != 0) {
+          taken += __builtin_ctz(hit) / 2;
+          // A longer string needs its other units checked, and on a miss the ones
+          // after it are tried.
+          if (taken->rest_length > 1) taken = match(taken, stop, p);
+        } else {
+          taken = q.last >= 0 ? taken + q.last : stop;
+        }
+      } else {
+        taken = match(taken, stop, p);
+      }
+#else
+      taken = match(taken, stop, p);
+#endif
+      if (taken == stop) {
+        w[o] = c;
+        return {p + 1, o + 1};
+      }
+    }
+    // The common lengths are tested for, not added: the processor can then go on to
+    // the next unit before the candidate's lengths are read, instead of waiting on a
+    // chain of loads for every candidate.
+    const std::uint32_t k = taken->insert_length;
+    if (k == 1) {
+      w[o++] = taken->insert[0];
+    } else if (k <= kInline) {
+      // Three units are written whatever the length; the next steps overwrite the rest.
+      w[o] = taken->insert[0];
+      w[o + 1] = taken->insert[1];
+      w[o + 2] = taken->insert[2];
+      o += k;
+    } else {
+      std::copy_n(units + taken->insert_at, k, w + o);
+      o += k;
+    }
+    const std::uint32_t rest = taken->rest_length;
+    if (rest == 0) return {p + 1, o};
+    if (rest == 1) return {p + 2, o};
+    return {p + 1 + rest, o};
+  };
+
+#if defined(__SSE2__)
+  // Latin text into Cyrillic meets a lead of a list in one unit of five, and whether the
+  // next unit is taken with it is a coin toss for the processor's branch prediction.
+  // For ASCII, where those leads are, a small table built here gives each unit's
+  // one-unit result, lead or not, and for each pair of units whether the pair may start
+  // a longer string: only then does the scan step aside.
+  alignas(16) char16_t near[128];
+  std::uint64_t pairs[128][2] = {};  // pairs[c][d >> 6] bit d & 63: c, d may start a string
+  for (std::uint32_t c = 0; c < 128; ++c) {
+    const std::uint32_t e = lookup[c];
+    near[c] = static_cast<char16_t>(e);
+    if (e < kInsert) continue;
+    bool simple = false;
+    if (e >= kCandidates) {
+      Quick& q = quick[e & 0xFFFF];
+      const Candidate* list = candidates + (e & 0xFFFF);
+      if (!q.ready) set_up(q, list, (e >> 16) & 0x3FFF);
+      if (q.usable) {
+        simple = q.last < 0 || list[q.last].insert_length == 1;
+        near[c] = q.last < 0 ? static_cast<char16_t>(c) : list[q.last].insert[0];
+        // A second unit beyond ASCII needs no mark: the scan steps aside for it anyway.
+        for (unsigned k = 0; k < 8; ++k) {
+          const char16_t d = q.second[k];
+          if ((q.lanes & (1u << (2 * k))) && d < 128) {
+            pairs[c][d >> 6] |= std::uint64_t{1} << (d & 63);
+          }
+        }
+      }
+    }
+    if (!simple) pairs[c][0] = pairs[c][1] = ~std::uint64_t{0};  // always step aside
+  }
+#endif
+
+  // Which loop a block takes follows from what the block before it met.
+  [[maybe_unused]] bool ascii_leads = false;
   while (p < n) {
     if (out.size() - o < room) out.resize(std::max(out.size() * 2, o + room));
-    char16_t* w = out.data();
+    char16_t* const w = out.data();
     const std::size_t end = std::min(n, p + block);
+    std::size_t wide = 0;   // units beyond ASCII the table has no answer for
+    std::size_t leads = 0;  // ASCII leads of lists
+#if defined(__SSE2__)
+    if (ascii_leads) {
+      // The unit after p is read, so the last unit of the text goes to the loop below.
+      const std::size_t stop_at = std::min(end, n - 1);
+      while (p < stop_at) {
+        const char16_t c = s[p];
+        const char16_t d = s[p + 1];
+        if ((c | d) < 128 && !((pairs[c][d >> 6] >> (d & 63)) & 1)) {
+          w[o++] = near[c];
+          ++p;
+          continue;
+        }
+        const std::uint32_t e = lookup[c];
+        if (e < kInsert) {
+          w[o++] = static_cast<char16_t>(e);
+          ++p;
+        } else {
+          const At at = step(e, p, o, w);
+          p = at.p;
+          o = at.o;
+        }
+        wide += c >= 128;
+      }
+    }
+#endif
     while (p < end) {
-      const char16_t c = s[p];
-      const std::uint32_t e = lookup[c];
+      const std::uint32_t e = lookup[s[p]];
       if (e < kInsert) {
         w[o++] = static_cast<char16_t>(e);
         ++p;
         continue;
       }
-      const Candidate* taken = candidates + (e & 0xFFFF);
-      if (e >= kCandidates) {
-        const Candidate* const stop = taken + ((e >> 16) & 0x3FFF);
-        const std::size_t available = n - p - 1;
-        for (; taken != stop; ++taken) {
-          const std::uint32_t r = taken->rest_length;
-          if (r > available) continue;
-          if (r <= kInline) {
-            if (r >= 1 && s[p + 1] != taken->rest[0]) continue;
-            if (r >= 2 && s[p + 2] != taken->rest[1]) continue;
-            if (r >= 3 && s[p + 3] != taken->rest[2]) continue;
-            break;
-          }
-          if (std::equal(units + taken->rest_at, units + taken->rest_at + r, s + p + 1)) break;
-        }
-        if (taken == stop) {
-          w[o++] = c;
-          ++p;
-          continue;
-        }
-      }
-      const std::uint32_t k = taken->insert_length;
-      if (k <= kInline) {
-        // Three units are written whatever the length; the next steps overwrite the rest.
-        w[o] = taken->insert[0];
-        w[o + 1] = taken->insert[1];
-        w[o + 2] = taken->insert[2];
-      } else {
-        std::copy_n(units + taken->insert_at, k, w + o);
-      }
-      o += k;
-      p += 1 + taken->rest_length;
+      leads += e >= kCandidates && s[p] < 128;
+      const At at = step(e, p, o, w);
+      p = at.p;
+      o = at.o;
     }
+    ascii_leads = ascii_leads ? wide * 8 < block : leads * 32 > block;
   }
   out.resize(o);
   return out;
