@@ -24,6 +24,7 @@
 #include "core/translit_table.h"
 #include "core/utf8.h"
 
+#include <cstdint>
 #include <cstring>
 #if defined(__unix__)
 #include <signal.h>
@@ -520,8 +521,15 @@ std::u16string Decode(std::string_view bytes, Encoding encoding) {
 }
 
 bool HasNonAscii(std::string_view bytes) {
-  for (const char b : bytes) {
-    if (static_cast<unsigned char>(b) >= 0x80) return true;
+  // Eight bytes at a time: a pure ASCII input is read to its end.
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + i, 8);
+    if (word & 0x8080808080808080ull) return true;
+  }
+  for (; i < bytes.size(); ++i) {
+    if (static_cast<unsigned char>(bytes[i]) >= 0x80) return true;
   }
   return false;
 }
@@ -603,7 +611,9 @@ std::optional<std::string> ConvertInput(std::string_view bytes, const std::strin
       break;
     case EncodingChoice::Auto:
       if (!HasNonAscii(bytes)) {
-        // Pure ASCII reads the same either way; the locale decides the output.
+        // Pure ASCII reads the same either way (and is read by the faster UTF-8
+        // decoder); the locale decides the output.
+        in = Encoding::Utf8;
         out = locale_utf8 ? Encoding::Utf8 : Encoding::Cp1251;
         r = ConvertInPieces(bytes, in, out, convert, piece_bytes, output);
         break;
