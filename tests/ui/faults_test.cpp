@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +32,7 @@
 #include "ui/documents/commondialog.h"
 #include "ui/documents/messagebox.h"
 #include "ui/main/form1.h"
+#include "ui/main/progress_surface.h"
 #include "ui/main/statusbar.h"
 #include "ui/main/textbox.h"
 
@@ -101,6 +104,27 @@ void FillDisk(const QString& dir) {
   while (filler.write("x", 1) > 0 && filler.flush()) {
   }
 }
+
+// The bytes of address space this process has mapped.
+rlim_t AddressSpaceInUse() {
+  QFile statm(QStringLiteral("/proc/self/statm"));
+  if (!statm.open(QIODevice::ReadOnly)) return 0;
+  const rlim_t pages = statm.readLine().split(' ').value(0).toULongLong();
+  return pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+}
+
+constexpr bool kAddressSanitizerBuild =
+#if defined(__SANITIZE_ADDRESS__)
+    true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    true;
+#else
+    false;
+#endif
+#else
+    false;
+#endif
 
 class WindowFaults : public ::testing::Test {
  protected:
@@ -270,6 +294,42 @@ TEST_F(WindowFaults, SaveOntoAFullDiskKeepsTheOldFileAndThePane) {
   EXPECT_EQ(ReadFile(old_file), "old content");
   EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden),
             (QStringList{QStringLiteral("filler"), QStringLiteral("old.txt")}));
+}
+
+// A table whose rows insert what later rows search for multiplies the text at every row:
+// 33 rows "а аааа" make 4^33 letters of one. Memory runs out long before; the window has
+// to survive that, idle, with the source text kept and no half-made result. The address
+// space is limited so that this happens at about 1 GiB more than the window uses.
+TEST_F(WindowFaults, TableThatMultipliesTheTextDoesNotBringTheWindowDown) {
+  if (kAddressSanitizerBuild)
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit";
+  std::string rows;
+  for (int row = 0; row < 33; ++row) rows += "\xE0 \xE0\xE0\xE0\xE0\r\n";
+  WriteFile(table_path_, rows);
+  Form1& form = Make();
+  ASSERT_EQ(form.TableReport.outcome, TableLoadReport::Outcome::UsedFile);
+  form.Text1->SetText(QStringLiteral("а"));
+  form.Text2->SetText(QStringLiteral("прежний результат"));
+
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
+  rlimit limit = saved;
+  limit.rlim_cur = AddressSpaceInUse() + (rlim_t{1} << 30);
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
+  bool escaped = false;
+  try {
+    form.MnuKodCyrLat->trigger();
+  } catch (const std::bad_alloc&) {
+    escaped = true;
+  }
+  setrlimit(RLIMIT_AS, &saved);
+
+  EXPECT_FALSE(escaped) << "std::bad_alloc left the conversion command";
+  EXPECT_EQ(form.ConvRunning, 0);
+  EXPECT_TRUE(form.Picture1->isHidden());
+  EXPECT_EQ(form.MousePointer(), 0);
+  EXPECT_EQ(form.Text1->Text(), QStringLiteral("а"));
+  EXPECT_EQ(form.Text2->Text(), QString());
 }
 
 // The window starts with the built-in table whatever is wrong with the file, converts
