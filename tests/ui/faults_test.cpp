@@ -330,6 +330,8 @@ TEST_F(WindowFaults, TableThatMultipliesTheTextDoesNotBringTheWindowDown) {
   EXPECT_EQ(form.MousePointer(), 0);
   EXPECT_EQ(form.Text1->Text(), QStringLiteral("а"));
   EXPECT_EQ(form.Text2->Text(), QString());
+  EXPECT_EQ(form.StatusBar1->PanelText(1),
+            QStringLiteral("Перекодирование прервано: результату не хватает памяти"));
 }
 
 // The window starts with the built-in table whatever is wrong with the file, converts

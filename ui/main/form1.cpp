@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QWindow>
 #include <array>
+#include <new>
+#include <stdexcept>
 #include <system_error>
 #include <utility>
 
@@ -443,12 +445,27 @@ void Form1::convert(bool to_latin) {
   Picture1->show();
   ConvRunning = kTrue;
   Text2->SetText(QString());
-  const std::u16string source = Text1->Text().toStdU16String();
-  std::u16string result;
-  ConversionLink link(this);
-  Conv(Table, to_latin ? Direction::ToLatin : Direction::ToCyrillic, source, result, link);
+  // A table whose rows insert what later rows search for can make a text grow without
+  // bound; running out of memory then drops the result like a stop, and says why,
+  // instead of taking the window down.
+  bool out_of_memory = false;
+  try {
+    const std::u16string source = Text1->Text().toStdU16String();
+    std::u16string result;
+    ConversionLink link(this);
+    Conv(Table, to_latin ? Direction::ToLatin : Direction::ToCyrillic, source, result, link);
+    if (!self || unloaded_) return;
+    if (ConvRunning == kTrue) Text2->SetText(QString::fromStdU16String(result));
+  } catch (const std::bad_alloc&) {
+    out_of_memory = true;
+  } catch (const std::length_error&) {
+    out_of_memory = true;
+  }
   if (!self || unloaded_) return;
-  if (ConvRunning == kTrue) Text2->SetText(QString::fromStdU16String(result));
+  if (out_of_memory) {
+    StatusBar1->SetPanelText(
+        1, QStringLiteral("Перекодирование прервано: результату не хватает памяти"));
+  }
   ConvRunning = kFalse;
   Picture1->hide();
   SetMousePointer(0);
