@@ -571,10 +571,10 @@ TEST_F(MainWindow, EveryWayOfClosingWhileIdleEndsTheProgram) {
       {"В&ыход", [](Form1& f) { f.MnuFileExit->trigger(); }},
       {"button 13", [](Form1& f) { f.Toolbar1->Click(13); }},
   };
-  for (const auto& [way, close] : ways) {
-    SCOPED_TRACE(way);
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.first);
     Form1& form = MakeShown();
-    const int code = RunProgram([&] { close(form); });
+    const int code = RunProgram([&] { way.second(form); });
     EXPECT_EQ(code, 0);
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(Panel1(), QStringLiteral("Выйти из программы"));
