@@ -14,12 +14,12 @@ namespace kirlator::ui {
 
 namespace {
 
-struct EntrySpec {
+struct ToolbarEntry {
   int picture;  // number in ImageList1; 0 for a separator
   const char16_t* tooltip;
 };
 
-constexpr std::array<EntrySpec, Toolbar::kCount> kEntries = {{
+constexpr std::array<ToolbarEntry, Toolbar::kCount> kEntries = {{
     {1, u"Очистить окна"},
     {2, u"Открыть исходный текст"},
     {3, u"Сохранить перекодированный текст"},
@@ -71,15 +71,15 @@ Toolbar::Toolbar(QWidget* parent) : QWidget(parent) {
   setFixedHeight(kHeight);
   int x = kIndent;
   for (int i = 0; i < kCount; ++i) {
-    const EntrySpec& spec = kEntries[static_cast<std::size_t>(i)];
-    const bool separator = spec.picture == 0;
+    const ToolbarEntry& entry = kEntries[static_cast<std::size_t>(i)];
+    const bool separator = entry.picture == 0;
     auto* button = new ToolbarButton(i + 1, separator, this);
     const int width = separator ? kSeparatorWidth : kButtonWidth;
     button->setGeometry(x, (kHeight - kButtonHeight) / 2, width, kButtonHeight);
     x += width;
     if (!separator) {
-      button->setIcon(QIcon(ImageListPicture(spec.picture)));
-      button->setToolTip(QString::fromUtf16(spec.tooltip));
+      button->setIcon(QIcon(ImageListPicture(entry.picture)));
+      button->setToolTip(QString::fromUtf16(entry.tooltip));
     }
     button->installEventFilter(this);
     connect(button, &QToolButton::clicked, this, [this, button] { emit ButtonClick(button); });
