@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/table_file.h"
-#include "scratch.h"
+#include "tests/support/scratch_dir.h"
 
 namespace kirlator::cli {
 namespace {

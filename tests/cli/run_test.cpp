@@ -11,7 +11,7 @@
 
 #include "cli/cli.h"
 #include "core/table_file.h"
-#include "scratch.h"
+#include "tests/support/scratch_dir.h"
 
 namespace kirlator::cli {
 namespace {

@@ -11,7 +11,7 @@
 #include "core/table_file.h"
 #include "core/translit_table.h"
 #include "core/utf8.h"
-#include "scratch_dir.h"
+#include "tests/support/scratch_dir.h"
 
 namespace kirlator {
 namespace {
