@@ -323,6 +323,17 @@ std::u16string SinglePassConverter::Convert(std::u16string_view text) const {
         ++p;
         continue;
       }
+      if (e < kCandidates && candidates[e & 0xFFFF].insert_length <= kInline) {
+        // A unit with a short insertion (Cyrillic into Latin), written here: the general
+        // step is not inlined.
+        const Candidate& taken = candidates[e & 0xFFFF];
+        w[o] = taken.insert[0];
+        w[o + 1] = taken.insert[1];
+        w[o + 2] = taken.insert[2];
+        o += taken.insert_length;
+        ++p;
+        continue;
+      }
       leads += e >= kCandidates && s[p] < 128;
       const At at = step(e, p, o, w);
       p = at.p;
