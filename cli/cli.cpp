@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <istream>
 #include <memory>
 #include <new>
@@ -24,8 +26,6 @@
 #include "core/translit_table.h"
 #include "core/utf8.h"
 
-#include <cstdint>
-#include <cstring>
 #if defined(__unix__)
 #include <signal.h>
 #include <sys/mman.h>
