@@ -196,7 +196,8 @@ std::u16string SinglePassConverter::Convert(std::u16string_view text) const {
     std::size_t p;
     std::size_t o;
   };
-  const auto step = [&](std::uint32_t e, std::size_t p, std::size_t o, char16_t* w) -> At {
+  const auto step = [&](std::uint32_t e, std::size_t p, std::size_t o, char16_t* w)
+                        __attribute__((always_inline)) -> At {
     const char16_t c = s[p];
     const Candidate* taken = candidates + (e & 0xFFFF);
     if (e >= kCandidates) {
