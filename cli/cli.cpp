@@ -575,6 +575,11 @@ PieceResult ConvertInPieces(std::string_view bytes, Encoding in, Encoding out,
     }
     const std::u16string result = convert(text);
     if (out == Encoding::Utf8) {
+      if (output.capacity() - output.size() < 3 * result.size()) {
+        // Growing as the string would, but in huge pages again.
+        output.reserve(std::max(2 * output.capacity(), output.size() + 3 * result.size()));
+        AdviseHugePages(output.data(), output.capacity());
+      }
       utf8::EncodeAppend(result, output);
     } else {
       const cp1251::EncodeResult encoded = cp1251::Encode(result);
