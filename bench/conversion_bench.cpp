@@ -189,6 +189,11 @@ void Register(const Texts& t) {
     });
     add("Utf8/Decode",
         [&u8, n](benchmark::State& st) { Codec(st, n, [&u8] { return utf8::Decode(u8); }); });
+    // The checking decoder as the converter uses it: into a buffer made once.
+    add("Utf8/DecodeStrict", [&u8, n](benchmark::State& st) {
+      std::u16string buffer(u8.size(), u'\0');
+      Codec(st, n, [&u8, &buffer] { return utf8::DecodeStrict(u8, buffer.data()).units; });
+    });
     add("Utf8/Encode",
         [&cyr, n](benchmark::State& st) { Codec(st, n, [&cyr] { return utf8::Encode(cyr); }); });
   }
@@ -244,7 +249,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   static constexpr const char* kMeasured[] = {
       "Passes/ToLatin", "Passes/ToCyrillic", "SinglePass/ToLatin", "SinglePass/ToCyrillic",
       "Cp1251/Decode",  "Cp1251/Encode",     "Utf8/Validate",      "Utf8/Decode",
-      "Utf8/Encode",    "Floor/Lookup",      "Floor/Memcpy66"};
+      "Utf8/DecodeStrict", "Utf8/Encode",    "Floor/Lookup",      "Floor/Memcpy66"};
 
   double Median(const std::string& name, std::size_t n) const {
     const std::string key = name + "/" + std::to_string(n);
