@@ -536,19 +536,27 @@ std::u16string Decode(std::string_view bytes, bool skip_bom) {
 }
 
 std::string Encode(std::u16string_view text) {
+  // Two bytes a unit hold ASCII and Cyrillic; a text that needs more grows as any
+  // string does.
   std::string out;
+  out.reserve(2 * text.size());
   EncodeAppend(text, out);
   return out;
 }
 
 void EncodeAppend(std::u16string_view text, std::string& out) {
-  // Each unit takes at most 3 bytes (a surrogate pair 4 for its 2 units); what is
-  // not used is cut off at the end.
-  const std::size_t start = out.size();
-  out.resize(start + 3 * text.size());
-  const std::size_t written =
-      Encoding(text.data(), text.size(), reinterpret_cast<unsigned char*>(out.data() + start));
-  out.resize(start + written);
+  // A piece at a time into a buffer that stays in the cache, then appended: the result
+  // is written once, never cleared first. A piece never ends between the two halves
+  // of a surrogate pair.
+  constexpr std::size_t kPiece = 4096;
+  unsigned char bytes[3 * kPiece];  // each unit takes at most 3 bytes, a pair 4 for its 2
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t n = std::min(kPiece, text.size() - i);
+    if (i + n < text.size() && text[i + n - 1] >= 0xD800 && text[i + n - 1] <= 0xDBFF) --n;
+    const std::size_t written = Encoding(text.data() + i, n, bytes);
+    out.append(reinterpret_cast<const char*>(bytes), written);
+    i += n;
+  }
 }
 
 TextEncoding Detect(std::string_view bytes) {
