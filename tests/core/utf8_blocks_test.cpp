@@ -213,6 +213,20 @@ TEST(Utf8Blocks, LongTextsAcrossThePiecesOfTheDecoder) {
   }
 }
 
+TEST(Utf8Blocks, LongTextsAcrossThePiecesOfTheEncoder) {
+  // The encoder too goes a few thousand units at a time: a surrogate pair, a lone half
+  // or a Cyrillic letter on each side of those ends.
+  const std::u16string tails[] = {u"\U0001F600", u"\xD83D" u"x", u"\xDE00" u"x", u"ж\U0001F600ж"};
+  for (const std::u16string& tail : tails) {
+    for (std::size_t before = 4090; before <= 4100; ++before) {
+      std::u16string text(before, u'ы');
+      text += tail;
+      text += std::u16string(5000, u'x') + tail;
+      ASSERT_EQ(utf8::Encode(text), ReferenceEncode(text)) << before;
+    }
+  }
+}
+
 TEST(Utf8Blocks, EncodeEveryCodeUnitInRuns) {
   // Each unit in a run of ASCII, in a run of two-byte characters, and after a high
   // surrogate, at every offset of a block.
