@@ -505,10 +505,20 @@ std::u16string Decode(std::string_view bytes, bool skip_bom) {
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
   std::size_t i = (skip_bom && HasBom(bytes)) ? 3 : 0;
-  // Room for exactly the units of well-formed text, filled a piece at a time from a
-  // buffer that stays in the cache: a long text is written once, never cleared first.
+  // Room for the units, filled a piece at a time from a buffer that stays in the
+  // cache: a long text is written once, never cleared first. The units are counted
+  // exactly on the first 64 KiB; a longer text gets room in proportion and a little
+  // more (reading all of it once more to count would cost more than the decoding
+  // itself), and should it need still more, grows as any string does.
+  constexpr std::size_t kSample = std::size_t{1} << 16;
+  const std::size_t sample = std::min(n - i, kSample);
+  std::size_t room = UnitsOf(s + i, sample);
+  if (sample < n - i) {
+    const std::size_t rest = n - i;
+    room = room * (rest / sample) + room * (rest % sample) / sample + rest / 32;
+  }
   std::u16string out;
-  out.reserve(UnitsOf(s + i, n - i));
+  out.reserve(room);
   constexpr std::size_t kPiece = 8192;
   char16_t piece[kPiece];
   bool non_ascii = false;
