@@ -325,8 +325,7 @@ std::u16string SinglePassConverter::Convert(std::u16string_view text) const {
         continue;
       }
       if (e < kCandidates && candidates[e & 0xFFFF].insert_length <= kInline) {
-        // A unit with a short insertion (Cyrillic into Latin), written here: the general
-        // step is not inlined.
+        // A unit with a short insertion (Cyrillic into Latin): no candidates to try.
         const Candidate& taken = candidates[e & 0xFFFF];
         w[o] = taken.insert[0];
         w[o + 1] = taken.insert[1];
