@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/sanitizer.h"
+
 namespace kirlator::faults {
 
 std::string ReadBytes(const std::filesystem::path& path);
@@ -104,19 +106,6 @@ struct Spawn {
 };
 Exit RunProgram(const Spawn& spawn);
 
-// True when this program was built with AddressSanitizer, which reserves far more
-// address space than any small limit allows.
-constexpr bool kAddressSanitizer =
-#if defined(__SANITIZE_ADDRESS__)
-    true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    true;
-#else
-    false;
-#endif
-#else
-    false;
-#endif
+using kirlator::testing::kAddressSanitizer;
 
 }  // namespace kirlator::faults

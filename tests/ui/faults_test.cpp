@@ -33,6 +33,7 @@
 #include "ui/documents/messagebox.h"
 #include "ui/main/form1.h"
 #include "ui/main/progress_surface.h"
+#include "tests/support/sanitizer.h"
 #include "ui/main/statusbar.h"
 #include "ui/main/textbox.h"
 
@@ -112,19 +113,6 @@ rlim_t AddressSpaceInUse() {
   const rlim_t pages = statm.readLine().split(' ').value(0).toULongLong();
   return pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
 }
-
-constexpr bool kAddressSanitizerBuild =
-#if defined(__SANITIZE_ADDRESS__)
-    true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    true;
-#else
-    false;
-#endif
-#else
-    false;
-#endif
 
 class WindowFaults : public ::testing::Test {
  protected:
@@ -301,7 +289,7 @@ TEST_F(WindowFaults, SaveOntoAFullDiskKeepsTheOldFileAndThePane) {
 // to survive that, idle, with the source text kept and no half-made result. The address
 // space is limited so that this happens at about 1 GiB more than the window uses.
 TEST_F(WindowFaults, TableThatMultipliesTheTextDoesNotBringTheWindowDown) {
-  if (kAddressSanitizerBuild)
+  if (kirlator::testing::kAddressSanitizer)
     GTEST_SKIP() << "AddressSanitizer needs more address space than the limit";
   std::string rows;
   for (int row = 0; row < 33; ++row) rows += "\xE0 \xE0\xE0\xE0\xE0\r\n";
