@@ -247,9 +247,9 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 
  private:
   static constexpr const char* kMeasured[] = {
-      "Passes/ToLatin", "Passes/ToCyrillic", "SinglePass/ToLatin", "SinglePass/ToCyrillic",
-      "Cp1251/Decode",  "Cp1251/Encode",     "Utf8/Validate",      "Utf8/Decode",
-      "Utf8/DecodeStrict", "Utf8/Encode",    "Floor/Lookup",      "Floor/Memcpy66"};
+      "Passes/ToLatin",    "Passes/ToCyrillic", "SinglePass/ToLatin", "SinglePass/ToCyrillic",
+      "Cp1251/Decode",     "Cp1251/Encode",     "Utf8/Validate",      "Utf8/Decode",
+      "Utf8/DecodeStrict", "Utf8/Encode",       "Floor/Lookup",       "Floor/Memcpy66"};
 
   double Median(const std::string& name, std::size_t n) const {
     const std::string key = name + "/" + std::to_string(n);

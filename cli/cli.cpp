@@ -13,8 +13,8 @@
 #include <memory>
 #include <new>
 #include <optional>
-#include <stdexcept>
 #include <ostream>
+#include <stdexcept>
 #include <system_error>
 
 #include "core/case_aware.h"
@@ -375,7 +375,7 @@ class Mapping {
 #endif
 
 struct Input {
-  std::string_view bytes;            // in the buffer the input was read into, or mapped
+  std::string_view bytes;  // in the buffer the input was read into, or mapped
   bool mapped = false;
   std::optional<std::string> error;  // the whole message line, without the program name
 };

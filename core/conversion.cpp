@@ -218,8 +218,8 @@ bool SubstituteUnit(char16_t* s, std::size_t n, char16_t from, char16_t to) {
 // Writes s[0..n) with every occurrence of `search` replaced into `out`, which has room
 // for the whole result plus kSlack; the first occurrence is at `first`. Returns the
 // length of the result.
-std::size_t Rebuild(const char16_t* s, std::size_t n, std::size_t first,
-                    std::u16string_view search, std::u16string_view insert, char16_t* out) {
+std::size_t Rebuild(const char16_t* s, std::size_t n, std::size_t first, std::u16string_view search,
+                    std::u16string_view insert, char16_t* out) {
   const std::size_t m = search.size();
   const std::size_t k = insert.size();
   const char16_t* ins = insert.data();

@@ -92,7 +92,8 @@ std::optional<SinglePassConverter> SinglePassConverter::Build(const TranslitTabl
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   for (auto group = listed.begin(); group != listed.end();) {
     const char16_t c = group->first;
-    const auto group_end = std::find_if(group, listed.end(), [c](const auto& l) { return l.first != c; });
+    const auto group_end =
+        std::find_if(group, listed.end(), [c](const auto& l) { return l.first != c; });
     const auto count = static_cast<std::uint32_t>(group_end - group);
     const Replacement* first = group->second;
     if (count == 1 && first->search.size() == 1 && first->insert.size() == 1) {
@@ -112,8 +113,7 @@ std::optional<SinglePassConverter> SinglePassConverter::Build(const TranslitTabl
       cand.insert_at = static_cast<std::uint32_t>(conv.units_.size());
       conv.units_ += r->insert;
       std::copy_n(rest.begin(), std::min<std::size_t>(rest.size(), kInline), cand.rest);
-      std::copy_n(r->insert.begin(), std::min<std::size_t>(r->insert.size(), kInline),
-                  cand.insert);
+      std::copy_n(r->insert.begin(), std::min<std::size_t>(r->insert.size(), kInline), cand.insert);
       conv.candidates_.push_back(cand);
     }
     if (count == 1 && first->search.size() == 1) {
@@ -156,8 +156,8 @@ std::u16string SinglePassConverter::Convert(std::u16string_view text) const {
   // meets it, at the index of its first candidate.
   struct Quick {
     alignas(16) char16_t second[8] = {};  // each candidate's unit after the first
-    unsigned lanes = 0;   // movemask bits of the candidates that have such a unit
-    int last = -1;        // the candidate of one unit, taken when no other one matches
+    unsigned lanes = 0;                   // movemask bits of the candidates that have such a unit
+    int last = -1;  // the candidate of one unit, taken when no other one matches
     bool ready = false;
     bool usable = false;  // at most eight candidates
   };
@@ -197,7 +197,8 @@ std::u16string SinglePassConverter::Convert(std::u16string_view text) const {
     std::size_t o;
   };
   const auto step = [&](std::uint32_t e, std::size_t p, std::size_t o, char16_t* w)
-                        __attribute__((always_inline)) -> At {
+                        __attribute__((always_inline))
+                            ->At {
     const char16_t c = s[p];
     const Candidate* taken = candidates + (e & 0xFFFF);
     if (e >= kCandidates) {

@@ -30,8 +30,7 @@ class SinglePassConverter {
  public:
   static constexpr std::size_t kMaxSearchLength = 256;
 
-  static std::optional<SinglePassConverter> Build(const TranslitTable& table,
-                                                  Direction direction);
+  static std::optional<SinglePassConverter> Build(const TranslitTable& table, Direction direction);
   std::u16string Convert(std::u16string_view text) const;
 
  private:

@@ -24,11 +24,11 @@ inline constexpr std::size_t kMaxTableLineBytes = 4096;
 // the table is filled and case-derived on return (the caller still sorts it).
 struct TableLoadReport {
   enum class Outcome {
-    UsedFile,      // the file was read as it is and left untouched
-    Created,       // there was no file: the built-in rows were written to it
-    Repaired,      // the file was unusable: kept as `backup`, rewritten with the built-in rows
-    ReadFailed,    // the file exists but could not be read: built-in rows, file untouched
-    WriteFailed,   // the built-in rows could not be written (create or rewrite): built-in rows
+    UsedFile,     // the file was read as it is and left untouched
+    Created,      // there was no file: the built-in rows were written to it
+    Repaired,     // the file was unusable: kept as `backup`, rewritten with the built-in rows
+    ReadFailed,   // the file exists but could not be read: built-in rows, file untouched
+    WriteFailed,  // the built-in rows could not be written (create or rewrite): built-in rows
   };
   // Why a file was unusable (Repaired, or WriteFailed with bad_line set).
   enum class Defect {
@@ -40,13 +40,13 @@ struct TableLoadReport {
   };
   Outcome outcome = Outcome::UsedFile;
   std::filesystem::path path;
-  std::filesystem::path backup;            // Repaired: where the user's file was kept
-  int bad_line = 0;                        // 1-based first line that makes the file unusable
-  Defect defect = Defect::None;            // what is wrong with that line
-  bool backup_failed = false;              // WriteFailed: no backup could be made, so the
-                                           // unusable file was left as it is
-  std::error_code error;                   // ReadFailed/WriteFailed: the system's error
-  std::string reason;                      // ReadFailed/WriteFailed: why, in the system's words
+  std::filesystem::path backup;  // Repaired: where the user's file was kept
+  int bad_line = 0;              // 1-based first line that makes the file unusable
+  Defect defect = Defect::None;  // what is wrong with that line
+  bool backup_failed = false;    // WriteFailed: no backup could be made, so the
+                                 // unusable file was left as it is
+  std::error_code error;         // ReadFailed/WriteFailed: the system's error
+  std::string reason;            // ReadFailed/WriteFailed: why, in the system's words
   utf8::TextEncoding encoding = utf8::TextEncoding::Cp1251;  // how the file was read
 
   bool table_from_file() const { return outcome == Outcome::UsedFile; }

@@ -40,8 +40,8 @@ bool CanCreateFileIn(const fs::path& dir) {
 
 TableLocationChoice ChooseTableLocation(const TableLocationFacts& facts,
                                         std::string_view exe_base_name) {
-  const bool beside = facts.exe_dir_has_table ||
-                      (facts.exe_dir_writable && !facts.installed) || facts.config_dir.empty();
+  const bool beside = facts.exe_dir_has_table || (facts.exe_dir_writable && !facts.installed) ||
+                      facts.config_dir.empty();
   if (beside) {
     return {TableLocation::BesideExecutable, TableFilePath(facts.exe_dir, exe_base_name)};
   }
@@ -56,14 +56,15 @@ TableLocationChoice LocateTableFile(const fs::path& exe_dir, std::string_view ex
   std::error_code ec;
   facts.exe_dir_has_table = fs::is_regular_file(TableFilePath(exe_dir, exe_base_name), ec);
   facts.installed = fs::is_directory(exe_dir.parent_path() / "share" / "kirlator", ec);
-  if (!facts.exe_dir_has_table && !facts.installed) facts.exe_dir_writable = CanCreateFileIn(exe_dir);
+  if (!facts.exe_dir_has_table && !facts.installed)
+    facts.exe_dir_writable = CanCreateFileIn(exe_dir);
   TableLocationChoice choice = ChooseTableLocation(facts, exe_base_name);
   if (choice.where == TableLocation::UserConfig) fs::create_directories(config_dir, ec);
   return choice;
 }
 
-fs::path UserConfigDir(const char* xdg_config_home, const char* home,
-                       std::string_view organization, std::string_view application) {
+fs::path UserConfigDir(const char* xdg_config_home, const char* home, std::string_view organization,
+                       std::string_view application) {
   fs::path dir;
   if (xdg_config_home != nullptr && *xdg_config_home != '\0') {
     dir = xdg_config_home;

@@ -19,10 +19,10 @@ enum class TableLocation {
 // What the file system says about the candidate places, gathered by LocateTableFile.
 struct TableLocationFacts {
   std::filesystem::path exe_dir;
-  bool exe_dir_has_table = false;     // an ordinary file of the table's name is there
-  bool exe_dir_writable = false;      // a new file can be created there
-  bool installed = false;             // installed with its shared files (see LocateTableFile)
-  std::filesystem::path config_dir;   // the user's configuration folder; empty when unknown
+  bool exe_dir_has_table = false;    // an ordinary file of the table's name is there
+  bool exe_dir_writable = false;     // a new file can be created there
+  bool installed = false;            // installed with its shared files (see LocateTableFile)
+  std::filesystem::path config_dir;  // the user's configuration folder; empty when unknown
 };
 
 struct TableLocationChoice {
@@ -32,8 +32,9 @@ struct TableLocationChoice {
 
 // The decision, without touching the file system. In order: the file beside the
 // executable when it exists; beside the executable when that folder can be written and
-// the program is not an installed one; in the configuration folder otherwise. With no configuration folder known the file
-// stays beside the executable, where loading it reports that it cannot be written.
+// the program is not an installed one; in the configuration folder otherwise. With no configuration
+// folder known the file stays beside the executable, where loading it reports that it cannot be
+// written.
 TableLocationChoice ChooseTableLocation(const TableLocationFacts& facts,
                                         std::string_view exe_base_name);
 
@@ -52,11 +53,9 @@ TableLocationChoice LocateTableFile(const std::filesystem::path& exe_dir,
 // (an empty or missing HOME counts as "/"), then the organisation's folder when there is
 // one, then the application's. The environment values may be null.
 std::filesystem::path UserConfigDir(const char* xdg_config_home, const char* home,
-                                    std::string_view organization,
-                                    std::string_view application);
+                                    std::string_view organization, std::string_view application);
 
 // The same, from the process's environment.
-std::filesystem::path UserConfigDir(std::string_view organization,
-                                    std::string_view application);
+std::filesystem::path UserConfigDir(std::string_view organization, std::string_view application);
 
 }  // namespace kirlator

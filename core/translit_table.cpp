@@ -6,13 +6,12 @@ namespace kirlator {
 
 const std::array<BuiltinRow, kTableRows>& BuiltinRows() {
   static constexpr std::array<BuiltinRow, kTableRows> kRows = {{
-      {u"а", u"a"},  {u"б", u"b"},   {u"в", u"v"},  {u"г", u"g"},  {u"д", u"d"},
-      {u"е", u"e"},  {u"ё", u"yo"},  {u"ж", u"zh"}, {u"з", u"z"},  {u"и", u"i"},
-      {u"й", u"j"},  {u"к", u"k"},   {u"л", u"l"},  {u"м", u"m"},  {u"н", u"n"},
-      {u"о", u"o"},  {u"п", u"p"},   {u"р", u"r"},  {u"с", u"s"},  {u"т", u"t"},
-      {u"у", u"u"},  {u"ф", u"f"},   {u"х", u"x"},  {u"ц", u"c"},  {u"ч", u"ch"},
-      {u"ш", u"sh"}, {u"щ", u"sch"}, {u"ь", u"'"},  {u"ы", u"y"},  {u"ъ", u"'"},
-      {u"э", u"e'"}, {u"ю", u"yu"},  {u"я", u"ya"},
+      {u"а", u"a"},  {u"б", u"b"},  {u"в", u"v"},   {u"г", u"g"}, {u"д", u"d"}, {u"е", u"e"},
+      {u"ё", u"yo"}, {u"ж", u"zh"}, {u"з", u"z"},   {u"и", u"i"}, {u"й", u"j"}, {u"к", u"k"},
+      {u"л", u"l"},  {u"м", u"m"},  {u"н", u"n"},   {u"о", u"o"}, {u"п", u"p"}, {u"р", u"r"},
+      {u"с", u"s"},  {u"т", u"t"},  {u"у", u"u"},   {u"ф", u"f"}, {u"х", u"x"}, {u"ц", u"c"},
+      {u"ч", u"ch"}, {u"ш", u"sh"}, {u"щ", u"sch"}, {u"ь", u"'"}, {u"ы", u"y"}, {u"ъ", u"'"},
+      {u"э", u"e'"}, {u"ю", u"yu"}, {u"я", u"ya"},
   }};
   return kRows;
 }
@@ -40,15 +39,17 @@ struct ShiftedBlock {
 };
 
 constexpr ShiftedBlock kShifted[] = {
-    {0x0041, 0x005A, 0x20}, {0x00C0, 0x00D6, 0x20}, {0x00D8, 0x00DE, 0x20},
-    {0x0388, 0x038A, 0x25}, {0x038E, 0x038F, 0x3F}, {0x0391, 0x03A1, 0x20},
-    {0x03A3, 0x03AB, 0x20}, {0x0400, 0x040F, 0x50}, {0x0410, 0x042F, 0x20},
-    {0x0531, 0x0556, 0x30}, {0xFF21, 0xFF3A, 0x20},
+    {0x0041, 0x005A, 0x20}, {0x00C0, 0x00D6, 0x20}, {0x00D8, 0x00DE, 0x20}, {0x0388, 0x038A, 0x25},
+    {0x038E, 0x038F, 0x3F}, {0x0391, 0x03A1, 0x20}, {0x03A3, 0x03AB, 0x20}, {0x0400, 0x040F, 0x50},
+    {0x0410, 0x042F, 0x20}, {0x0531, 0x0556, 0x30}, {0xFF21, 0xFF3A, 0x20},
 };
 
 // Single pairs outside the blocks: {capital, small}.
 constexpr std::pair<char16_t, char16_t> kPairs[] = {
-    {0x0178, 0x00FF}, {0x0386, 0x03AC}, {0x038C, 0x03CC}, {0x04C0, 0x04CF},
+    {0x0178, 0x00FF},
+    {0x0386, 0x03AC},
+    {0x038C, 0x03CC},
+    {0x04C0, 0x04CF},
 };
 
 }  // namespace

@@ -181,7 +181,8 @@ struct Ssse3Pack {
     char16_t* w = out;
     for (int g = 0; g < 8; ++g) {
       const unsigned m = static_cast<unsigned>(chosen >> (8 * g)) & 0xFF;
-      const __m128i shuffle = _mm_load_si128(reinterpret_cast<const __m128i*>(kUnitTable.shuffle[m]));
+      const __m128i shuffle =
+          _mm_load_si128(reinterpret_cast<const __m128i*>(kUnitTable.shuffle[m]));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(w), _mm_shuffle_epi8(units[g], shuffle));
       w += kUnitTable.bytes[m] / 2;
     }
@@ -190,7 +191,8 @@ struct Ssse3Pack {
 
   [[gnu::target("ssse3")]] static std::size_t Bytes(__m128i lanes, unsigned chosen,
                                                     unsigned char* out) {
-    const __m128i shuffle = _mm_load_si128(reinterpret_cast<const __m128i*>(kByteTable.shuffle[chosen]));
+    const __m128i shuffle =
+        _mm_load_si128(reinterpret_cast<const __m128i*>(kByteTable.shuffle[chosen]));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(lanes, shuffle));
     return kByteTable.bytes[chosen];
   }
@@ -212,8 +214,9 @@ constexpr std::size_t kWindowRoom = 72;
 // a two-byte lead, and the units are picked from a row of 64 candidates, one per byte,
 // at the bytes where characters start.
 template <bool kWrite, class Pack>
-[[gnu::always_inline]] inline std::size_t Window(const unsigned char* s, char16_t* out, std::size_t& units, bool& non_ascii,
-                   bool& stopped) {
+[[gnu::always_inline]] inline std::size_t Window(const unsigned char* s, char16_t* out,
+                                                 std::size_t& units, bool& non_ascii,
+                                                 bool& stopped) {
   __m128i v[4];
   std::uint64_t high = 0;
   std::uint64_t cont = 0;
@@ -276,7 +279,8 @@ template <bool kWrite, class Pack>
       const __m128i joined =
           _mm_or_si128(_mm_and_si128(_mm_slli_epi16(v[k], 6), _mm_set1_epi8(char(0xC0))),
                        _mm_and_si128(next, _mm_set1_epi8(0x3F)));
-      const __m128i lo = _mm_or_si128(_mm_and_si128(is_lead, joined), _mm_andnot_si128(is_lead, v[k]));
+      const __m128i lo =
+          _mm_or_si128(_mm_and_si128(is_lead, joined), _mm_andnot_si128(is_lead, v[k]));
       const __m128i hi =
           _mm_and_si128(_mm_and_si128(_mm_srli_epi16(v[k], 2), _mm_set1_epi8(0x07)), is_lead);
       candidate[2 * k] = _mm_unpacklo_epi8(lo, hi);
@@ -356,15 +360,14 @@ std::size_t EncodeInto(const char16_t* s, std::size_t n, unsigned char* w) {
       const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 8));
       const __m128i zero = _mm_setzero_si128();
       const __m128i above_ascii = _mm_set1_epi16(short(0xFF80));
-      if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(a, b), above_ascii),
-                                            zero)) == 0xFFFF) {
+      if (_mm_movemask_epi8(
+              _mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(a, b), above_ascii), zero)) == 0xFFFF) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(w + o), _mm_packus_epi16(a, b));
         i += 16;
         o += 16;
         continue;
       }
-      const __m128i small =
-          _mm_cmpeq_epi16(_mm_and_si128(a, _mm_set1_epi16(short(0xF800))), zero);
+      const __m128i small = _mm_cmpeq_epi16(_mm_and_si128(a, _mm_set1_epi16(short(0xF800))), zero);
       const unsigned small_mask = static_cast<unsigned>(_mm_movemask_epi8(small));
       if (small_mask & 1) {
         // Testing for all eight first lets the processor run ahead to the next ones
@@ -372,8 +375,8 @@ std::size_t EncodeInto(const char16_t* s, std::size_t n, unsigned char* w) {
         const unsigned run = small_mask == 0xFFFF ? 8 : LowestBit(~small_mask) / 2;
         // Per unit its ASCII byte, or its two bytes: the lead 110xxxxx in the low byte
         // and the continuation 10xxxxxx in the high one, in the order they are written.
-        const __m128i two = _mm_xor_si128(_mm_cmpeq_epi16(_mm_and_si128(a, above_ascii), zero),
-                                          _mm_set1_epi16(-1));
+        const __m128i two =
+            _mm_xor_si128(_mm_cmpeq_epi16(_mm_and_si128(a, above_ascii), zero), _mm_set1_epi16(-1));
         const __m128i lead = _mm_or_si128(_mm_srli_epi16(a, 6), _mm_set1_epi16(0x00C0));
         const __m128i cont = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(a, _mm_set1_epi16(0x3F)), 8),
                                           _mm_set1_epi16(short(0x8000)));
@@ -411,15 +414,15 @@ struct DefaultPack {};
 
 #if defined(KIRLATOR_UTF8_SSSE3)
 // The same loops with the shuffle packing inlined throughout.
-[[gnu::target("ssse3"), gnu::flatten]] std::size_t ScanSsse3(const unsigned char* s,
-                                                              std::size_t n, std::size_t i,
-                                                              char16_t* out, std::size_t cap,
-                                                              std::size_t& o, bool& non_ascii) {
+[[gnu::target("ssse3"), gnu::flatten]] std::size_t ScanSsse3(const unsigned char* s, std::size_t n,
+                                                             std::size_t i, char16_t* out,
+                                                             std::size_t cap, std::size_t& o,
+                                                             bool& non_ascii) {
   return Scan<true, Ssse3Pack>(s, n, i, out, cap, o, non_ascii);
 }
 
 [[gnu::target("ssse3"), gnu::flatten]] std::size_t EncodeSsse3(const char16_t* s, std::size_t n,
-                                                                unsigned char* w) {
+                                                               unsigned char* w) {
   return EncodeInto<Ssse3Pack>(s, n, w);
 }
 #endif

@@ -12,7 +12,7 @@ struct ValidateResult {
   bool valid = true;
   std::size_t error_offset = 0;  // byte offset of the first bad sequence when !valid
   bool has_non_ascii = false;
-  bool has_bom = false;          // starts with EF BB BF
+  bool has_bom = false;  // starts with EF BB BF
 };
 ValidateResult Validate(std::string_view bytes);
 

@@ -87,14 +87,14 @@ TEST(Conversion, ReplaceAllScansLeftToRightWithoutOverlap) {
   } cases[] = {
       {u"aaaa", u"aa", u"b", u"bb"},
       {u"aaa", u"aa", u"b", u"ba"},
-      {u"abab", u"ab", u"ba", u"baba"},         // the inserted text is not searched again
+      {u"abab", u"ab", u"ba", u"baba"},  // the inserted text is not searched again
       {u"xax", u"a", u"aaa", u"xaaax"},
       {u"banana", u"ana", u"_", u"b_na"},
-      {u"abc", u"", u"z", u"abc"},              // empty search: unchanged
-      {u"abcabc", u"b", u"", u"acac"},          // empty insert: deletion
+      {u"abc", u"", u"z", u"abc"},      // empty search: unchanged
+      {u"abcabc", u"b", u"", u"acac"},  // empty insert: deletion
       {u"", u"a", u"b", u""},
-      {u"ab", u"abc", u"z", u"ab"},             // longer than the text
-      {u"Aa", u"a", u"b", u"Ab"},               // case-sensitive
+      {u"ab", u"abc", u"z", u"ab"},  // longer than the text
+      {u"Aa", u"a", u"b", u"Ab"},    // case-sensitive
       // Long enough for the vector scan, with matches across its 8-unit blocks, at
       // both ends and in the short tail.
       {u"abcdefgXhijklmnoXXpqrstuvX", u"X", u"<>", u"abcdefg<>hijklmno<><>pqrstuv<>"},
@@ -196,12 +196,8 @@ TEST(Conversion, StopBeforeRowNKeepsRowsBeforeIt) {
     int stop_before;
     std::u16string result;
   } cases[] = {
-      {1, u"Щука яма ъ"},
-      {2, u"Schука яма ъ"},
-      {9, u"Schука yaма ъ"},
-      {10, u"Schукa yaмa ъ"},
-      {33, u"Schuka yama ъ"},
-      {34, u"Schuka yama '"},  // never stopped
+      {1, u"Щука яма ъ"},     {2, u"Schука яма ъ"},   {9, u"Schука yaма ъ"},
+      {10, u"Schукa yaмa ъ"}, {33, u"Schuka yama ъ"}, {34, u"Schuka yama '"},  // never stopped
   };
   for (const auto& c : cases) {
     RecordingHost host;

@@ -35,8 +35,8 @@ std::u16string LongText(const TranslitTable& t, std::mt19937& rng) {
         text += loose[rng() % loose.size()];
         continue;
       }
-      const auto& strings = kind == 0 ? (rng() % 2 ? t.LatSmall : t.LatBig)
-                                      : (rng() % 2 ? t.CyrSmall : t.CyrBig);
+      const auto& strings =
+          kind == 0 ? (rng() % 2 ? t.LatSmall : t.LatBig) : (rng() % 2 ? t.CyrSmall : t.CyrBig);
       text += strings[rng() % kTableRows];
     }
   }

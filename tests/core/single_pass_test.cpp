@@ -15,8 +15,9 @@ std::u16string Passes(const TranslitTable& t, Direction d, std::u16string_view t
   return result;
 }
 
-TranslitTable Table(std::initializer_list<std::pair<int, std::pair<std::u16string, std::u16string>>> rows,
-                    bool sort = true) {
+TranslitTable Table(
+    std::initializer_list<std::pair<int, std::pair<std::u16string, std::u16string>>> rows,
+    bool sort = true) {
   TranslitTable t;
   InstallBuiltinRows(t);
   for (const auto& [line, cells] : rows) {
@@ -38,7 +39,11 @@ TEST(SinglePass, BuiltinTableQualifiesInBothDirectionsAndAgreesWithThePasses) {
       u"Съешь же ещё этих мягких французских булок, да выпей чаю. ЩУКА, Ёж, ЭХО!",
       u"S'esh' zhe eschyo e'tix myagkix francuzskix bulok, da vypej chayu.",
       u"SCHUKA ZH YOLKA e'' schyot shchi don't hello quiz SchUKA YoZh E'TO",
-      u"", u"s", u"sc", u"e", u"Sc'",
+      u"",
+      u"s",
+      u"sc",
+      u"e",
+      u"Sc'",
   };
   for (const std::u16string& text : texts) {
     EXPECT_EQ(to_latin->Convert(text), Passes(t, Direction::ToLatin, text));
@@ -64,8 +69,7 @@ TEST(SinglePass, RefusesTablesWhereOneScanWouldDiffer) {
       {"earlier string inside a later one", Table({{1, {u"а", u"abc"}}}, /*sort=*/false),
        Direction::ToCyrillic, u"abc"},
       // Deleting "zh" joins "c" and "h" into "ch", which a later row finds.
-      {"deletion joins its neighbours", Table({{8, {u"", u"zh"}}}), Direction::ToCyrillic,
-       u"czhh"},
+      {"deletion joins its neighbours", Table({{8, {u"", u"zh"}}}), Direction::ToCyrillic, u"czhh"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -125,7 +125,7 @@ TEST(TableFile, FirstStartWritesThe174ByteFileAndReadsItBack) {
   const struct {
     int line;
     std::string text;
-  } named[] = {{1, "\xE0 a"},  {2, "\xE1 b"},   {3, "\xE2 v"},  {7, "\xB8 yo"}, {27, "\xF9 sch"},
+  } named[] = {{1, "\xE0 a"},  {2, "\xE1 b"},  {3, "\xE2 v"},   {7, "\xB8 yo"}, {27, "\xF9 sch"},
                {28, "\xFC '"}, {30, "\xFA '"}, {31, "\xFD e'"}, {33, "\xFF ya"}};
   for (const auto& n : named) EXPECT_EQ(lines[n.line - 1], n.text) << n.line;
   EXPECT_EQ(Names(dir.path()), std::set<std::string>{"KIRLATOR.CHR"});
@@ -368,8 +368,10 @@ TEST(TableFile, FilesThatCannotBeWrittenLeaveTheBuiltinRows) {
     fs::path path;
     std::errc error;
   } cases[] = {
-      {"folder path through a file", dir / "plain-file" / "KIRLATOR.CHR", std::errc::not_a_directory},
-      {"missing folder", dir / "no-such-folder" / "KIRLATOR.CHR", std::errc::no_such_file_or_directory},
+      {"folder path through a file", dir / "plain-file" / "KIRLATOR.CHR",
+       std::errc::not_a_directory},
+      {"missing folder", dir / "no-such-folder" / "KIRLATOR.CHR",
+       std::errc::no_such_file_or_directory},
       {"a folder of that name", dir / "KIRLATOR.CHR", std::errc::is_a_directory},
   };
   for (const auto& c : cases) {

@@ -36,10 +36,8 @@ TEST(TranslitTable, BuiltinRowsDerivedAndSortedGiveTheOrderedTable) {
 }
 
 TEST(TranslitTable, CaseMappingIsOneToOneAndKeepsLength) {
-  EXPECT_EQ(ToUpper(u"абвгдеёжзийклмнопрстуфхцчшщъыьэюя"),
-            u"АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ");
-  EXPECT_EQ(ToLower(u"АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ"),
-            u"абвгдеёжзийклмнопрстуфхцчшщъыьэюя");
+  EXPECT_EQ(ToUpper(u"абвгдеёжзийклмнопрстуфхцчшщъыьэюя"), u"АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ");
+  EXPECT_EQ(ToLower(u"АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ"), u"абвгдеёжзийклмнопрстуфхцчшщъыьэюя");
   EXPECT_EQ(ToUpper(u"abcxyz"), u"ABCXYZ");
   EXPECT_EQ(ToLower(u"ABCXYZ"), u"abcxyz");
   // Caseless characters stay; other alphabets use their ordinary pairs.
@@ -55,10 +53,8 @@ TEST(TranslitTable, DeriveCaseFillsTheCapitalColumns) {
     std::u16string cyr, lat;
     Row derived;
   } cases[] = {
-      {u"ё", u"YO", {u"ё", u"yo", u"Ё", u"Yo"}},
-      {u"Щ", u"sCH", {u"щ", u"sch", u"Щ", u"Sch"}},
-      {u"ж", u"'a", {u"ж", u"'a", u"Ж", u"'a"}},
-      {u"", u"x", {u"", u"x", u"", u"X"}},
+      {u"ё", u"YO", {u"ё", u"yo", u"Ё", u"Yo"}}, {u"Щ", u"sCH", {u"щ", u"sch", u"Щ", u"Sch"}},
+      {u"ж", u"'a", {u"ж", u"'a", u"Ж", u"'a"}}, {u"", u"x", {u"", u"x", u"", u"X"}},
       {u"ъ", u"'", {u"ъ", u"'", u"Ъ", u"'"}},
   };
   for (const Case& c : cases) {
@@ -82,8 +78,8 @@ TEST(TranslitTable, DeriveCaseStopsAtTheFirstEmptyLatinEquivalent) {
   const DeriveResult r = DeriveCase(t);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.failed_row, 10);
-  EXPECT_EQ(t.LatBig[8], u"Z");       // rows before it are derived
-  EXPECT_EQ(t.LatBig[10], u"");       // rows after it are not
+  EXPECT_EQ(t.LatBig[8], u"Z");  // rows before it are derived
+  EXPECT_EQ(t.LatBig[10], u"");  // rows after it are not
 }
 
 TranslitTable Loaded(const std::u16string (&lat)[kTableRows]) {

@@ -137,12 +137,31 @@ bool DecodesLikeTheRules(const std::string& bytes) {
 // Sequences of every kind: well-formed ones of each length and each kind of fault.
 const std::vector<std::string>& Pieces() {
   static const std::vector<std::string> pieces = {
-      "a",        " ",            "\x7F",          "\xD0\xB0",        "\xD1\x8F",
-      "\xC2\x80", "\xDF\xBF",     "\xE2\x82\xAC",  "\xEF\xBF\xBD",    "\xF0\x9F\x98\x80",
-      "\xF4\x8F\xBF\xBF",         "\xC0\xAF",      "\xC1\xBF",        "\xE0\x80\xAF",
-      "\xED\xA0\x80",             "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\x80",
-      "\xBF",     "\xFF",         "\xD0",          "\xD0z",           "\xE2\x82",
-      "\xF0\x9F\x98",             "\xD0\xD0",
+      "a",
+      " ",
+      "\x7F",
+      "\xD0\xB0",
+      "\xD1\x8F",
+      "\xC2\x80",
+      "\xDF\xBF",
+      "\xE2\x82\xAC",
+      "\xEF\xBF\xBD",
+      "\xF0\x9F\x98\x80",
+      "\xF4\x8F\xBF\xBF",
+      "\xC0\xAF",
+      "\xC1\xBF",
+      "\xE0\x80\xAF",
+      "\xED\xA0\x80",
+      "\xF4\x90\x80\x80",
+      "\xF5\x80\x80\x80",
+      "\x80",
+      "\xBF",
+      "\xFF",
+      "\xD0",
+      "\xD0z",
+      "\xE2\x82",
+      "\xF0\x9F\x98",
+      "\xD0\xD0",
   };
   return pieces;
 }
@@ -175,9 +194,9 @@ TEST(Utf8Blocks, EveryPairOfBytesInsideARunOfCyrillic) {
   const std::string run = "\xD0\xBF\xD1\x80\xD0\xB8";
   for (int b0 = 0x80; b0 < 0x100; ++b0) {
     for (int b1 = 0; b1 < 0x100; ++b1) {
-      for (const std::string& prefix : {std::string(), std::string("\xD0\xB0" "a")}) {
-        const std::string bytes =
-            prefix + run + char(b0) + char(b1) + run + run + run;
+      for (const std::string& prefix : {std::string(), std::string("\xD0\xB0"
+                                                                   "a")}) {
+        const std::string bytes = prefix + run + char(b0) + char(b1) + run + run + run;
         ASSERT_TRUE(DecodesLikeTheRules(bytes)) << std::hex << b0 << " " << b1;
       }
     }
@@ -216,7 +235,12 @@ TEST(Utf8Blocks, LongTextsAcrossThePiecesOfTheDecoder) {
 TEST(Utf8Blocks, LongTextsAcrossThePiecesOfTheEncoder) {
   // The encoder too goes a few thousand units at a time: a surrogate pair, a lone half
   // or a Cyrillic letter on each side of those ends.
-  const std::u16string tails[] = {u"\U0001F600", u"\xD83D" u"x", u"\xDE00" u"x", u"ж\U0001F600ж"};
+  const std::u16string tails[] = {u"\U0001F600",
+                                  u"\xD83D"
+                                  u"x",
+                                  u"\xDE00"
+                                  u"x",
+                                  u"ж\U0001F600ж"};
   for (const std::u16string& tail : tails) {
     for (std::size_t before = 4090; before <= 4100; ++before) {
       std::u16string text(before, u'ы');
@@ -238,7 +262,8 @@ TEST(Utf8Blocks, EncodeEveryCodeUnitInRuns) {
       text += unit;
       text.append(17, u == 'x' ? u'ж' : u'x');
       const std::string bytes = utf8::Encode(text);
-      ASSERT_EQ(bytes, ReferenceEncode(text)) << std::hex << "U+" << u << " after U+" << unsigned{filler};
+      ASSERT_EQ(bytes, ReferenceEncode(text))
+          << std::hex << "U+" << u << " after U+" << unsigned{filler};
       std::string appended = "kept";
       utf8::EncodeAppend(text, appended);
       ASSERT_EQ(appended, "kept" + bytes);

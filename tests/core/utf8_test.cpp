@@ -52,7 +52,10 @@ TEST(Utf8, DecodeAndEncodeRoundTrip) {
   EXPECT_EQ(utf8::Decode(std::string("a\0b", 3)), std::u16string(u"a\0b", 3));
   // Never valid, but never unsafe either.
   EXPECT_EQ(utf8::Decode("a\xFF\xD1"), u"a\uFFFD\uFFFD");
-  EXPECT_EQ(utf8::Encode(u"a\xDC00" u"b\xD800"), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+  EXPECT_EQ(utf8::Encode(u"a\xDC00"
+                         u"b\xD800"),
+            "a\xEF\xBF\xBD"
+            "b\xEF\xBF\xBD");
 }
 
 TEST(Utf8, DetectPrefersUtf8OnlyWhenTheBytesSaySo) {

@@ -1,5 +1,6 @@
-#include <QCoreApplication>
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
 
 // No window is shown: pictures are read with QImage, which needs no display.
 int main(int argc, char** argv) {

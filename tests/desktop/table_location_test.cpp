@@ -78,8 +78,7 @@ TEST(UserConfigDir, FollowsXdgConfigHomeThenHome) {
       {"XDG_CONFIG_HOME set", "/x/conf", "/home/u", "", "/x/conf/kirlator"},
       {"XDG_CONFIG_HOME empty", "", "/home/u", "", "/home/u/.config/kirlator"},
       {"XDG_CONFIG_HOME missing", nullptr, "/home/u", "", "/home/u/.config/kirlator"},
-      {"with an organisation", nullptr, "/home/u", "Kirlator",
-       "/home/u/.config/Kirlator/kirlator"},
+      {"with an organisation", nullptr, "/home/u", "Kirlator", "/home/u/.config/Kirlator/kirlator"},
       {"no HOME", nullptr, nullptr, "", "/.config/kirlator"},
       {"empty HOME", nullptr, "", "", "/.config/kirlator"},
   };

@@ -85,8 +85,9 @@ struct Probe {
     int format;
     unsigned long count, rest;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(dpy, root, Intern("_NET_CLIENT_LIST"), 0, 4096, False, XA_WINDOW,
-                           &type, &format, &count, &rest, &data) == Success && data) {
+    if (XGetWindowProperty(dpy, root, Intern("_NET_CLIENT_LIST"), 0, 4096, False, XA_WINDOW, &type,
+                           &format, &count, &rest, &data) == Success &&
+        data) {
       auto* ids = reinterpret_cast<unsigned long*>(data);
       out.assign(ids, ids + count);
     }
@@ -102,7 +103,8 @@ struct Probe {
     std::string name;
     g_x_error = false;
     if (XGetWindowProperty(dpy, w, Intern("_NET_WM_NAME"), 0, 1024, False, Intern("UTF8_STRING"),
-                           &type, &format, &count, &rest, &data) == Success && data) {
+                           &type, &format, &count, &rest, &data) == Success &&
+        data) {
       name.assign(reinterpret_cast<char*>(data), count);
     }
     if (data) XFree(data);
@@ -115,8 +117,9 @@ struct Probe {
     unsigned long count, rest;
     unsigned char* data = nullptr;
     long pid = -1;
-    if (XGetWindowProperty(dpy, w, Intern("_NET_WM_PID"), 0, 1, False, XA_CARDINAL, &type,
-                           &format, &count, &rest, &data) == Success && data && count == 1) {
+    if (XGetWindowProperty(dpy, w, Intern("_NET_WM_PID"), 0, 1, False, XA_CARDINAL, &type, &format,
+                           &count, &rest, &data) == Success &&
+        data && count == 1) {
       pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
     }
     if (data) XFree(data);
@@ -202,7 +205,8 @@ void ReapChildren() {
 
 int Startup(Probe& p, int argc, char** argv) {
   // startup TIMEOUT TITLE -- PROGRAM ARGS...
-  if (argc < 6 || std::strcmp(argv[4], "--") != 0) return Fail("usage: startup TIMEOUT TITLE -- PROGRAM...");
+  if (argc < 6 || std::strcmp(argv[4], "--") != 0)
+    return Fail("usage: startup TIMEOUT TITLE -- PROGRAM...");
   const double timeout = std::atof(argv[2]);
   const std::string title = argv[3];
   std::vector<std::string> prog(argv + 5, argv + argc);
@@ -232,7 +236,8 @@ int Startup(Probe& p, int argc, char** argv) {
         }
       }
     }
-    if (waitpid(pid, nullptr, WNOHANG) == pid) return Fail("the program ended before its window showed");
+    if (waitpid(pid, nullptr, WNOHANG) == pid)
+      return Fail("the program ended before its window showed");
     std::this_thread::sleep_for(std::chrono::microseconds(300));
   }
   std::fprintf(stderr, "x11probe: no frame of \"%s\" within %.0f ms\n", title.c_str(), timeout);
@@ -241,7 +246,8 @@ int Startup(Probe& p, int argc, char** argv) {
 }
 
 int Watch(Probe& p, int argc, char** argv) {
-  if (argc < 8) return Fail("usage: watch WID X Y W H TIMEOUT [--run CMD] [--then CMD | --then-close]");
+  if (argc < 8)
+    return Fail("usage: watch WID X Y W H TIMEOUT [--run CMD] [--then CMD | --then-close]");
   const Window wid = std::strtoul(argv[2], nullptr, 0);
   const int x = std::atoi(argv[3]), y = std::atoi(argv[4]);
   const int w = std::atoi(argv[5]), h = std::atoi(argv[6]);
@@ -249,10 +255,14 @@ int Watch(Probe& p, int argc, char** argv) {
   std::string run, then;
   bool then_close = false;
   for (int i = 8; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--run") && i + 1 < argc) run = argv[++i];
-    else if (!std::strcmp(argv[i], "--then") && i + 1 < argc) then = argv[++i];
-    else if (!std::strcmp(argv[i], "--then-close")) then_close = true;
-    else return Fail("unknown option of watch");
+    if (!std::strcmp(argv[i], "--run") && i + 1 < argc)
+      run = argv[++i];
+    else if (!std::strcmp(argv[i], "--then") && i + 1 < argc)
+      then = argv[++i];
+    else if (!std::strcmp(argv[i], "--then-close"))
+      then_close = true;
+    else
+      return Fail("unknown option of watch");
   }
   const auto base = p.Pixels(wid, x, y, w, h);
   if (base.empty()) return Fail("cannot read the rectangle");
@@ -277,7 +287,6 @@ int Watch(Probe& p, int argc, char** argv) {
   return 1;
 }
 
-
 // An XPM picture as colours (0xRRGGBB) with -1 for a transparent pixel. Reads the
 // plain form our icons use: one character per pixel, colours "c #RRGGBB" or "c None".
 struct Picture {
@@ -296,7 +305,8 @@ bool ReadXpm(const char* file, Picture* out) {
   }
   if (strings.empty()) return false;
   int colours = 0, cpp = 0;
-  if (std::sscanf(strings[0].c_str(), "%d %d %d %d", &out->width, &out->height, &colours, &cpp) != 4 ||
+  if (std::sscanf(strings[0].c_str(), "%d %d %d %d", &out->width, &out->height, &colours, &cpp) !=
+          4 ||
       cpp != 1 || strings.size() < static_cast<size_t>(1 + colours + out->height))
     return false;
   std::map<char, long> table;
@@ -338,7 +348,8 @@ int KeymapCyrillic(Probe& p) {
   letters.emplace_back(0x6a3, 0x6b3);
   int min_code = 0, max_code = 0, per = 0;
   XDisplayKeycodes(p.dpy, &min_code, &max_code);
-  KeySym* map = XGetKeyboardMapping(p.dpy, static_cast<KeyCode>(min_code), max_code - min_code + 1, &per);
+  KeySym* map =
+      XGetKeyboardMapping(p.dpy, static_cast<KeyCode>(min_code), max_code - min_code + 1, &per);
   if (!map) return Fail("cannot read the keyboard map");
   size_t next = 0;
   for (int code = max_code; code >= min_code && next < letters.size(); --code) {
@@ -388,7 +399,8 @@ int Locate(Probe& p, int argc, char** argv) {
       for (int j = 0; j < pic.height && match; ++j)
         for (int i = 0; i < pic.width && match; ++i) {
           const long want = pic.px[static_cast<size_t>(j * pic.width + i)];
-          const long got = static_cast<long>(px[static_cast<size_t>((y + j) * width + x + i)] & 0xFFFFFF);
+          const long got =
+              static_cast<long>(px[static_cast<size_t>((y + j) * width + x + i)] & 0xFFFFFF);
           match = want < 0 || want == got;
         }
       if (match) {

@@ -90,17 +90,17 @@ TEST_F(About, IsAFixedDialogWithoutTitleBarButtonsAndEveryControlInItsPlace) {
     EXPECT_EQ(about.minimumSize(), about.maximumSize());
     const Qt::WindowFlags flags = about.windowFlags();
     EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
-    for (Qt::WindowType button : {Qt::WindowSystemMenuHint, Qt::WindowMinimizeButtonHint,
-                                  Qt::WindowMaximizeButtonHint, Qt::WindowCloseButtonHint,
-                                  Qt::WindowContextHelpButtonHint})
+    for (Qt::WindowType button :
+         {Qt::WindowSystemMenuHint, Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint,
+          Qt::WindowCloseButtonHint, Qt::WindowContextHelpButtonHint})
       EXPECT_FALSE(flags.testFlag(button)) << button;
 
     // Left, top and at least the width and height given in twips, at 15 twips a pixel;
     // no text is cut off by its box.
     const std::pair<QWidget*, QRect> places[] = {
-        {about.Picture1, {20, 20, 36, 36}},  {about.Label1, {80, 20, 194, 36}},
-        {about.Label4, {80, 60, 193, 13}},   {about.Label3, {80, 80, 193, 13}},
-        {about.Label2, {80, 100, 37, 17}},   {about.Text1, {120, 100, 153, 19}},
+        {about.Picture1, {20, 20, 36, 36}},   {about.Label1, {80, 20, 194, 36}},
+        {about.Label4, {80, 60, 193, 13}},    {about.Label3, {80, 80, 193, 13}},
+        {about.Label2, {80, 100, 37, 17}},    {about.Text1, {120, 100, 153, 19}},
         {about.Command1, {80, 144, 157, 29}},
     };
     for (const auto& [w, r] : places) {

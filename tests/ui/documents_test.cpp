@@ -12,8 +12,8 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -143,8 +143,9 @@ TEST_F(Documents, OpenAcceptsUpTo65500BytesAndRefusesMoreWithTheMessage) {
   form().FileOpenCD();
   EXPECT_EQ(form().Text1->Text(), QStringLiteral("старый текст"));
   ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(boxes_[0].text, QStringLiteral("Файл ") + Path("big.txt") +
-                                QStringLiteral(" отрыть нельзя, так как его размер превышает 64 Kb!"));
+  EXPECT_EQ(boxes_[0].text,
+            QStringLiteral("Файл ") + Path("big.txt") +
+                QStringLiteral(" отрыть нельзя, так как его размер превышает 64 Kb!"));
   EXPECT_EQ(boxes_[0].icon, QMessageBox::Warning);
   EXPECT_EQ(boxes_[0].caption, QStringLiteral("Кирлатор"));
   EXPECT_EQ(boxes_[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
@@ -170,7 +171,10 @@ TEST_F(Documents, OpenDecodesWindows1251AndUtf8) {
        QStringLiteral("АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдежзийклмнопрстуфхцчшщъыьэюя")},
       {"Windows-1251 word", "\xCF\xF0\xE8\xE2\xE5\xF2", QStringLiteral("Привет")},
       {"UTF-8 word", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", QStringLiteral("Привет")},
-      {"UTF-8 with byte-order mark", "\xEF\xBB\xBF" "abc", QStringLiteral("abc")},
+      {"UTF-8 with byte-order mark",
+       "\xEF\xBB\xBF"
+       "abc",
+       QStringLiteral("abc")},
       {"ASCII", "plain\r\n", QStringLiteral("plain\r\n")},
   };
   for (const Row& row : rows) {
@@ -227,8 +231,8 @@ TEST_F(Documents, UnreadableFileKeepsThePaneAndSaysWhy) {
     }
     EXPECT_EQ(form().Text1->Text(), QStringLiteral("работа пользователя"));
     ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_EQ(boxes_[0].text,
-              QStringLiteral("Файл ") + row.path + QStringLiteral(" открыть нельзя: ") + row.reason + u'.');
+    EXPECT_EQ(boxes_[0].text, QStringLiteral("Файл ") + row.path +
+                                  QStringLiteral(" открыть нельзя: ") + row.reason + u'.');
     EXPECT_EQ(boxes_[0].icon, QMessageBox::Warning);
     EXPECT_EQ(boxes_[0].caption, QStringLiteral("Кирлатор"));
     EXPECT_EQ(pointer_at_box_[0], 0);
@@ -291,9 +295,8 @@ TEST_F(Documents, NumFileStopsAt32767) {
 
 TEST_F(Documents, ExtensionRuleAppendsTxtUnlessTheNameEndsInItInAnyCase) {
   const std::pair<const char*, const char*> rows[] = {
-      {"plain", "plain.txt"}, {"a.doc", "a.doc.txt"}, {"b.TXT", "b.TXT"},
-      {"c.Txt", "c.Txt"},     {"d.txt", "d.txt"},     {"e.tx", "e.tx.txt"},
-      {"txt", "txt.txt"},
+      {"plain", "plain.txt"}, {"a.doc", "a.doc.txt"}, {"b.TXT", "b.TXT"}, {"c.Txt", "c.Txt"},
+      {"d.txt", "d.txt"},     {"e.tx", "e.tx.txt"},   {"txt", "txt.txt"},
   };
   form().Text2->SetText(QStringLiteral("abc"));
   QDir(dir_.path()).mkdir(QStringLiteral("out"));
@@ -301,7 +304,8 @@ TEST_F(Documents, ExtensionRuleAppendsTxtUnlessTheNameEndsInItInAnyCase) {
   for (const auto& [chosen, written] : rows) {
     Answer(Path(QStringLiteral("out/") + QString::fromUtf8(chosen)));
     form().FileSaveCD();
-    EXPECT_EQ(ReadBytes(Path(QStringLiteral("out/") + QString::fromUtf8(written))), "abc") << chosen;
+    EXPECT_EQ(ReadBytes(Path(QStringLiteral("out/") + QString::fromUtf8(written))), "abc")
+        << chosen;
     expected << QString::fromUtf8(written);
   }
   expected.sort();
@@ -362,12 +366,16 @@ TEST_F(Documents, FailedSaveKeepsTheOldFileSaysWhyAndGivesTheNumberBack) {
   };
   const Row rows[] = {
       {Path("ro/old.txt"),
-       QStringLiteral(" сохранить нельзя: нет прав на запись в эту папку. Прежний файл не изменён."), true},
-      {Path("ro/new.txt"), QStringLiteral(" сохранить нельзя: нет прав на запись в эту папку."), true},
+       QStringLiteral(
+           " сохранить нельзя: нет прав на запись в эту папку. Прежний файл не изменён."),
+       true},
+      {Path("ro/new.txt"), QStringLiteral(" сохранить нельзя: нет прав на запись в эту папку."),
+       true},
       {Path("locked.txt"),
        QStringLiteral(" сохранить нельзя: файл защищён от записи. Прежний файл не изменён."), true},
       {Path("plainfile/new.txt"), QStringLiteral(" сохранить нельзя: такой папки нет."), false},
-      {Path("existing.txt"), QStringLiteral(" сохранить нельзя: под этим именем уже есть папка."), false},
+      {Path("existing.txt"), QStringLiteral(" сохранить нельзя: под этим именем уже есть папка."),
+       false},
       {Path("pipe.txt"), QStringLiteral(" сохранить нельзя: это не обычный файл."), false},
   };
   form().Text2->SetText(QStringLiteral("new"));
@@ -418,7 +426,8 @@ TEST_F(Documents, WriteFailingPartWayLeavesTheOldFileWhole) {
   EXPECT_EQ(boxes_[0].text, QStringLiteral("Файл ") + Path("out.txt") +
                                 QStringLiteral(" сохранить нельзя: файл не удалось записать. "
                                                "Прежний файл не изменён."));
-  const QStringList left = QDir(dir_.path()).entryList({"out*", ".*out*"}, QDir::Files | QDir::Hidden);
+  const QStringList left =
+      QDir(dir_.path()).entryList({"out*", ".*out*"}, QDir::Files | QDir::Hidden);
   EXPECT_EQ(left, QStringList{"out.txt"});
 }
 
@@ -462,8 +471,8 @@ TEST_F(Documents, CharactersWithoutAWindows1251ByteAreReportedAndTheUserDecides)
 TEST_F(Documents, AnExistingFileUnderTheExtendedNameIsReplacedOnlyWhenConfirmed) {
   WriteBytes(Path("notes.txt"), "keep me");
   form().Text2->SetText(QStringLiteral("new"));
-  const QString question =
-      QStringLiteral("Файл ") + Path("notes.txt") + QStringLiteral(" уже существует.\nЗаменить его?");
+  const QString question = QStringLiteral("Файл ") + Path("notes.txt") +
+                           QStringLiteral(" уже существует.\nЗаменить его?");
 
   Press(QMessageBox::No);
   Answer(Path("notes"));
@@ -488,8 +497,8 @@ TEST_F(Documents, AnExistingFileUnderTheExtendedNameIsReplacedOnlyWhenConfirmed)
 TEST(TextPosition, CountsLinesByAnyLineEndAndSurrogatePairsAsOneColumn) {
   const std::u16string text = u"ab\r\ncd\ne\rf\U0001F600g";
   const std::pair<std::size_t, TextPosition> rows[] = {
-      {0, {1, 1}}, {1, {1, 2}}, {4, {2, 1}}, {5, {2, 2}}, {7, {3, 1}},
-      {9, {4, 1}}, {10, {4, 2}}, {12, {4, 3}},
+      {0, {1, 1}}, {1, {1, 2}}, {4, {2, 1}},  {5, {2, 2}},
+      {7, {3, 1}}, {9, {4, 1}}, {10, {4, 2}}, {12, {4, 3}},
   };
   for (const auto& [index, pos] : rows) EXPECT_EQ(PositionOf(text, index), pos) << index;
 }
@@ -497,7 +506,8 @@ TEST(TextPosition, CountsLinesByAnyLineEndAndSurrogatePairsAsOneColumn) {
 TEST(CommonDialogFilter, SplitsIntoNamePatternPairs) {
   EXPECT_EQ(ParseFilter(QStringLiteral("A (*.a)|*.a|B|*.*")),
             (std::vector<FilterEntry>{{"A (*.a)", "*.a"}, {"B", "*.*"}}));
-  EXPECT_EQ(ParseFilter(QStringLiteral("A|*.a|dangling")), (std::vector<FilterEntry>{{"A", "*.a"}}));
+  EXPECT_EQ(ParseFilter(QStringLiteral("A|*.a|dangling")),
+            (std::vector<FilterEntry>{{"A", "*.a"}}));
   EXPECT_TRUE(ParseFilter(QString()).empty());
 }
 
@@ -541,7 +551,8 @@ TEST(CommonDialogShown, ShowsQtFileDialogWithTheRequestAndReturnsTheChosenPath) 
       // The user picks "Все файлы (*.*)": every name is listed, with a dot or without.
       combo->setCurrentIndex(1);
       emit combo->activated(1);
-      if (auto* model = dialog->findChild<QFileSystemModel*>()) all_files_patterns = model->nameFilters();
+      if (auto* model = dialog->findChild<QFileSystemModel*>())
+        all_files_patterns = model->nameFilters();
     }
     if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
       name_box = edit->text();
@@ -559,7 +570,8 @@ TEST(CommonDialogShown, ShowsQtFileDialogWithTheRequestAndReturnsTheChosenPath) 
   EXPECT_EQ(name_box, QStringLiteral("Документ1.txt"));
 
   QTimer::singleShot(0, [] {
-    if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) dialog->reject();
+    if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
+      dialog->reject();
   });
   EXPECT_EQ(cd.ShowOpen(), DialogResult::Cancelled);
 }

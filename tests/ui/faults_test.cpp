@@ -28,12 +28,12 @@
 #include "core/table_file.h"
 #include "core/translit_table.h"
 #include "fuzz/reference.h"
+#include "tests/support/sanitizer.h"
 #include "tests/ui/qt_printers.h"
 #include "ui/documents/commondialog.h"
 #include "ui/documents/messagebox.h"
 #include "ui/main/form1.h"
 #include "ui/main/progress_surface.h"
-#include "tests/support/sanitizer.h"
 #include "ui/main/statusbar.h"
 #include "ui/main/textbox.h"
 

@@ -22,9 +22,9 @@
 #include <memory>
 #include <vector>
 
-#include "tests/ui/qt_printers.h"
 #include "core/table_file.h"
 #include "core/translit_table.h"
+#include "tests/ui/qt_printers.h"
 #include "ui/documents/commondialog.h"
 #include "ui/main/fonts.h"
 #include "ui/main/form1.h"
@@ -659,10 +659,9 @@ TEST_F(MainWindow, PointerShapes) {
   Form1& form = Make();
   // The busy pointers show over the whole window, the panes and the strip included.
   const auto shapes = [&] {
-    return std::vector<Qt::CursorShape>{form.cursor().shape(),
-                                        form.Text1->viewport()->cursor().shape(),
-                                        form.Text2->viewport()->cursor().shape(),
-                                        form.Image1->cursor().shape()};
+    return std::vector<Qt::CursorShape>{
+        form.cursor().shape(), form.Text1->viewport()->cursor().shape(),
+        form.Text2->viewport()->cursor().shape(), form.Image1->cursor().shape()};
   };
   form.SetMousePointer(13);
   EXPECT_EQ(shapes(), std::vector<Qt::CursorShape>(4, Qt::BusyCursor));

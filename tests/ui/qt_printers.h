@@ -15,11 +15,21 @@ inline void PrintTo(const QString& text, std::ostream* os) {
   shown.reserve(text.size() + 2);
   for (const QChar c : text) {
     switch (c.unicode()) {
-      case u'\r': shown += QLatin1String("\\r"); break;
-      case u'\n': shown += QLatin1String("\\n"); break;
-      case u'\t': shown += QLatin1String("\\t"); break;
-      case u'"': shown += QLatin1String("\\\""); break;
-      case u'\\': shown += QLatin1String("\\\\"); break;
+      case u'\r':
+        shown += QLatin1String("\\r");
+        break;
+      case u'\n':
+        shown += QLatin1String("\\n");
+        break;
+      case u'\t':
+        shown += QLatin1String("\\t");
+        break;
+      case u'"':
+        shown += QLatin1String("\\\"");
+        break;
+      case u'\\':
+        shown += QLatin1String("\\\\");
+        break;
       default:
         if (c.unicode() < 0x20 || c.unicode() == 0x7F || c.unicode() == 0x2029)
           shown += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));

@@ -69,7 +69,7 @@ TEST(ToolbarHintZones, ButtonsAreTriedInOrderWithBothEdgesInclusive) {
 }
 
 TEST(ToolbarHintZones, SeparatorsAreNeverTested) {
-  ToolbarSpans bar{};  // every entry at 0 with width 0 ...
+  ToolbarSpans bar{};   // every entry at 0 with width 0 ...
   bar[3] = {500, 100};  // ... but separator 4 covering 500 to 600
   EXPECT_EQ(ToolbarHintButton(550, bar), 0);
   EXPECT_EQ(ToolbarHintButton(0, bar), 1);  // the first match wins, even at width 0
@@ -185,7 +185,6 @@ TEST(StatusBarPanels, TimeAndDateStayReadable) {
   }
   EXPECT_LE(bar.Panel(3)->geometry().right(), bar.width());
 }
-
 
 // ---- on the real window ----
 
@@ -403,9 +402,12 @@ TEST_F(StatusWindow, FontListEntriesAreBlueWhenDroppedDown) {
     for (int y = r.top(); y <= r.bottom(); ++y)
       for (int x = r.left(); x <= r.right(); ++x) {
         const QColor c = shot.pixelColor(int(x * dpr), int(y * dpr));
-        if (c.blue() > 160 && c.red() < 100 && c.green() < 100) ++ink.blue;
-        else if (qGray(c.rgb()) < 100 && c.blue() < c.red() + 60) ++ink.dark;
-        else if (qGray(c.rgb()) > 240) ++ink.light;
+        if (c.blue() > 160 && c.red() < 100 && c.green() < 100)
+          ++ink.blue;
+        else if (qGray(c.rgb()) < 100 && c.blue() < c.red() + 60)
+          ++ink.dark;
+        else if (qGray(c.rgb()) > 240)
+          ++ink.light;
       }
     return ink;
   };

@@ -188,8 +188,7 @@ TEST(TextBoxSelection, SetSelTextInsertsExactly) {
        QStringLiteral("a\r\nb"), 3},
       {"over a selection", QStringLiteral("abc"), 1, 1, QStringLiteral("X\r\nY"),
        QStringLiteral("aX\r\nYc"), 5},
-      {"over a CR LF", QStringLiteral("a\r\nb"), 0, 4, QStringLiteral("z"), QStringLiteral("z"),
-       1},
+      {"over a CR LF", QStringLiteral("a\r\nb"), 0, 4, QStringLiteral("z"), QStringLiteral("z"), 1},
       {"deleting a lone LF", QStringLiteral("a\nb"), 1, 1, QString(), QStringLiteral("ab"), 1},
   };
   for (const Row& row : rows) {
@@ -326,8 +325,8 @@ TEST(TextBoxKeys, ClipboardKeysUseTheExactText) {
 TEST(TextBoxKeys, MenuShortcutsAreLeftToTheMenu) {
   TextBox box;
   const std::pair<Qt::Key, bool> rows[] = {
-      {Qt::Key_X, false}, {Qt::Key_C, false}, {Qt::Key_V, false}, {Qt::Key_A, false},
-      {Qt::Key_Z, true},  // undo stays the pane's own
+      {Qt::Key_X, false}, {Qt::Key_C, false}, {Qt::Key_V, false},
+      {Qt::Key_A, false}, {Qt::Key_Z, true},  // undo stays the pane's own
   };
   for (const auto& [key, claimed] : rows) {
     QKeyEvent override_event(QEvent::ShortcutOverride, key, Qt::ControlModifier);

@@ -97,7 +97,8 @@ struct X11 {
       unsigned char* data = nullptr;
       bool match = false;
       if (XGetWindowProperty(dpy, w, atom("_NET_WM_NAME"), 0, 1024, False, atom("UTF8_STRING"),
-                             &actual, &format, &count, &rest, &data) == Success && data)
+                             &actual, &format, &count, &rest, &data) == Success &&
+          data)
         match = QByteArray(reinterpret_cast<char*>(data), static_cast<qsizetype>(count)) == title;
       if (data) XFree(data);
       if (match) return w;
@@ -142,7 +143,8 @@ bool WhileModal(const std::function<void()>& open, const std::function<void(T&)>
   bool seen = false;
   QTimer::singleShot(0, [&] {
     T* w = nullptr;
-    WaitFor([&] { return (w = qobject_cast<T*>(QApplication::activeModalWidget())) != nullptr; }, 5000);
+    WaitFor([&] { return (w = qobject_cast<T*>(QApplication::activeModalWidget())) != nullptr; },
+            5000);
     if (!w) {
       if (QWidget* other = QApplication::activeModalWidget()) other->close();
       return;
@@ -160,18 +162,20 @@ bool WhileModal(const std::function<void()>& open, const std::function<void(T&)>
 // that follows it.
 int RunButtons(X11& x, Form1& form) {
   int failures = 0;
-  const bool seen = WhileModal<Form7>([&] { form.MnuHelpAbout_Click(); }, [&](Form7& about) {
-    const Window id = about.winId();
-    WaitFor([&] { return x.stackIndex(id) >= 0; }, 5000);
-    Settle(300);
-    for (const char* action : {"_NET_WM_ACTION_CLOSE", "_NET_WM_ACTION_MINIMIZE",
-                               "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_RESIZE"}) {
-      const bool offered = x.has(id, "_NET_WM_ALLOWED_ACTIONS", action);
-      std::printf("%s offered=%d\n", action, offered);
-      if (offered) ++failures;
-    }
-    about.accept();
-  });
+  const bool seen = WhileModal<Form7>(
+      [&] { form.MnuHelpAbout_Click(); },
+      [&](Form7& about) {
+        const Window id = about.winId();
+        WaitFor([&] { return x.stackIndex(id) >= 0; }, 5000);
+        Settle(300);
+        for (const char* action : {"_NET_WM_ACTION_CLOSE", "_NET_WM_ACTION_MINIMIZE",
+                                   "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_RESIZE"}) {
+          const bool offered = x.has(id, "_NET_WM_ALLOWED_ACTIONS", action);
+          std::printf("%s offered=%d\n", action, offered);
+          if (offered) ++failures;
+        }
+        about.accept();
+      });
   if (!seen) {
     std::fprintf(stderr, "the about window did not open\n");
     return 2;
@@ -194,41 +198,45 @@ int RunCheck(X11& x, Form1& form) {
       std::fprintf(stderr, "the check mark did not follow its command\n");
       return 2;
     }
-    const bool seen = WhileModal<Form7>([&] { form.MnuHelpAbout_Click(); }, [&](Form7& about) {
-      const Window id = about.winId();
-      WaitFor([&] { return x.stackIndex(id) >= 0; }, 5000);
-      Settle(300);
-      x.activate(cover_id);
-      Settle(500);
-      const bool above = x.above(id);
-      const bool over_cover = x.stackIndex(id) > x.stackIndex(cover_id);
-      const QRect frame = about.frameGeometry();
-      const QRect screen = about.screen()->geometry();
-      const int dx = frame.x() * 2 + frame.width() - screen.width();
-      const int dy = frame.y() * 2 + frame.height() - screen.height();
-      const bool centred = std::abs(dx) <= 2 && std::abs(dy) <= 2;
-      const bool sizable = x.has(id, "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_ACTION_RESIZE") ||
-                           x.has(id, "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_ACTION_MAXIMIZE_HORZ") ||
-                           x.has(id, "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_ACTION_MAXIMIZE_VERT");
-      std::printf("checked=%d above=%d over_cover=%d frame=%d,%d %dx%d centred=%d sizable=%d\n",
-                  want, above, over_cover, frame.x(), frame.y(), frame.width(), frame.height(),
-                  centred, sizable);
-      if (!centred || sizable) ++failures;
-      // Moved away, so that the next opening shows it is centred afresh.
-      about.move(10, 10);
-      Settle(200);
-      if (above != want || over_cover != want) {
-        ++failures;
-        std::printf("  _NET_WM_STATE:");
-        for (unsigned long a : x.property(id, "_NET_WM_STATE", XA_ATOM)) {
-          char* name = XGetAtomName(x.dpy, a);
-          std::printf(" %s", name);
-          XFree(name);
-        }
-        std::printf("; stacking index about=%d cover=%d\n", x.stackIndex(id), x.stackIndex(cover_id));
-      }
-      about.accept();
-    });
+    const bool seen = WhileModal<Form7>(
+        [&] { form.MnuHelpAbout_Click(); },
+        [&](Form7& about) {
+          const Window id = about.winId();
+          WaitFor([&] { return x.stackIndex(id) >= 0; }, 5000);
+          Settle(300);
+          x.activate(cover_id);
+          Settle(500);
+          const bool above = x.above(id);
+          const bool over_cover = x.stackIndex(id) > x.stackIndex(cover_id);
+          const QRect frame = about.frameGeometry();
+          const QRect screen = about.screen()->geometry();
+          const int dx = frame.x() * 2 + frame.width() - screen.width();
+          const int dy = frame.y() * 2 + frame.height() - screen.height();
+          const bool centred = std::abs(dx) <= 2 && std::abs(dy) <= 2;
+          const bool sizable =
+              x.has(id, "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_ACTION_RESIZE") ||
+              x.has(id, "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_ACTION_MAXIMIZE_HORZ") ||
+              x.has(id, "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_ACTION_MAXIMIZE_VERT");
+          std::printf("checked=%d above=%d over_cover=%d frame=%d,%d %dx%d centred=%d sizable=%d\n",
+                      want, above, over_cover, frame.x(), frame.y(), frame.width(), frame.height(),
+                      centred, sizable);
+          if (!centred || sizable) ++failures;
+          // Moved away, so that the next opening shows it is centred afresh.
+          about.move(10, 10);
+          Settle(200);
+          if (above != want || over_cover != want) {
+            ++failures;
+            std::printf("  _NET_WM_STATE:");
+            for (unsigned long a : x.property(id, "_NET_WM_STATE", XA_ATOM)) {
+              char* name = XGetAtomName(x.dpy, a);
+              std::printf(" %s", name);
+              XFree(name);
+            }
+            std::printf("; stacking index about=%d cover=%d\n", x.stackIndex(id),
+                        x.stackIndex(cover_id));
+          }
+          about.accept();
+        });
     if (!seen) {
       std::fprintf(stderr, "the about window did not open\n");
       return 2;
@@ -259,24 +267,28 @@ int RunScreens(Form1& form, const QString& out_dir) {
   QDir::setCurrent(samples.path());
 
   int saved = 0;
-  WhileModal<Form7>([&] { form.MnuHelpAbout_Click(); }, [&](Form7& about) {
-    saved += Grab(about, out_dir + QStringLiteral("/about.png"));
-    about.accept();
-  });
-  WhileModal<QFileDialog>([&] { form.FileOpenCD(); }, [&](QFileDialog& dialog) {
-    saved += Grab(dialog, out_dir + QStringLiteral("/open.png"));
-    // As the user picks the second entry of the list.
-    if (auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
-      types->setCurrentIndex(1);
-      emit types->activated(1);
-    }
-    saved += Grab(dialog, out_dir + QStringLiteral("/open-all-files.png"));
-    dialog.reject();
-  });
-  WhileModal<QFileDialog>([&] { form.FileSaveCD(); }, [&](QFileDialog& dialog) {
-    saved += Grab(dialog, out_dir + QStringLiteral("/save.png"));
-    dialog.reject();
-  });
+  WhileModal<Form7>([&] { form.MnuHelpAbout_Click(); },
+                    [&](Form7& about) {
+                      saved += Grab(about, out_dir + QStringLiteral("/about.png"));
+                      about.accept();
+                    });
+  WhileModal<QFileDialog>(
+      [&] { form.FileOpenCD(); },
+      [&](QFileDialog& dialog) {
+        saved += Grab(dialog, out_dir + QStringLiteral("/open.png"));
+        // As the user picks the second entry of the list.
+        if (auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+          types->setCurrentIndex(1);
+          emit types->activated(1);
+        }
+        saved += Grab(dialog, out_dir + QStringLiteral("/open-all-files.png"));
+        dialog.reject();
+      });
+  WhileModal<QFileDialog>([&] { form.FileSaveCD(); },
+                          [&](QFileDialog& dialog) {
+                            saved += Grab(dialog, out_dir + QStringLiteral("/save.png"));
+                            dialog.reject();
+                          });
 
   // The commands' own message boxes, for a file too large and for a character that
   // Windows-1251 lacks; the dialog is answered without a window here.
@@ -287,18 +299,21 @@ int RunScreens(Form1& form, const QString& out_dir) {
   form.CommonDialog1->SetAnswerHandler([&](const kirlator::ui::FileDialogRequest&) {
     return kirlator::ui::FileDialogAnswer(big.fileName());
   });
-  WhileModal<QMessageBox>([&] { form.FileOpenCD(); }, [&](QMessageBox& box) {
-    saved += Grab(box, out_dir + QStringLiteral("/message-too-large.png"));
-    box.accept();
-  });
+  WhileModal<QMessageBox>([&] { form.FileOpenCD(); },
+                          [&](QMessageBox& box) {
+                            saved += Grab(box, out_dir + QStringLiteral("/message-too-large.png"));
+                            box.accept();
+                          });
   form.Text2->SetText(QStringLiteral("Привет ☺\r\nмир"));
   form.CommonDialog1->SetAnswerHandler([&](const kirlator::ui::FileDialogRequest&) {
     return kirlator::ui::FileDialogAnswer(d.filePath(QStringLiteral("итог.txt")));
   });
-  WhileModal<QMessageBox>([&] { form.FileSaveCD(); }, [&](QMessageBox& box) {
-    saved += Grab(box, out_dir + QStringLiteral("/message-unencodable.png"));
-    box.reject();
-  });
+  WhileModal<QMessageBox>([&] { form.FileSaveCD(); },
+                          [&](QMessageBox& box) {
+                            saved +=
+                                Grab(box, out_dir + QStringLiteral("/message-unencodable.png"));
+                            box.reject();
+                          });
   form.CommonDialog1->SetAnswerHandler({});
 
   QDir::setCurrent(QDir::rootPath());

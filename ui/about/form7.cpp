@@ -1,5 +1,7 @@
 #include "ui/about/form7.h"
 
+#include <kirlator/version.h>
+
 #include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
@@ -8,7 +10,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <algorithm>
-#include <kirlator/version.h>
 
 #include "platform/platform.h"
 #include "ui/main/fonts.h"
@@ -124,7 +125,8 @@ void Form7::createControls() {
   Command1->setAutoDefault(true);
   connect(Command1, &QPushButton::clicked, this, &Form7::Command1_Click);
 
-  for (QLabel* label : {Label1, Label4, Label3, Label2}) label->setAttribute(Qt::WA_TranslucentBackground);
+  for (QLabel* label : {Label1, Label4, Label3, Label2})
+    label->setAttribute(Qt::WA_TranslucentBackground);
 }
 
 void Form7::centre(QMargins frame) {
@@ -133,7 +135,8 @@ void Form7::centre(QMargins frame) {
   const QRect area = screen->geometry();
   const QSize outer = size().grownBy(frame);
   // move() places the frame's corner.
-  move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
+  move(area.x() + (area.width() - outer.width()) / 2,
+       area.y() + (area.height() - outer.height()) / 2);
 }
 
 void Form7::Load() {

@@ -2,8 +2,8 @@
 
 #include <QComboBox>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QFileIconProvider>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -76,9 +76,7 @@ class RussianTypeNames : public QFileIconProvider {
   }
 };
 
-bool IsPattern(const QString& name) {
-  return name.contains(u'*') || name.contains(u'?');
-}
+bool IsPattern(const QString& name) { return name.contains(u'*') || name.contains(u'?'); }
 
 // Qt's dialog reads its name box as a file name only: accepted with "*.txt" in it, it
 // reports that no such file exists. Here a pattern in the box is what the user wants
@@ -127,7 +125,7 @@ FileDialogAnswer RunFileDialog(QWidget* owner, const FileDialogRequest& request)
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(!save && (request.flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
-                                                                    : QFileDialog::AnyFile);
+                                                                  : QFileDialog::AnyFile);
   if (save && !(request.flags & OFN_OVERWRITEPROMPT))
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
 

@@ -36,7 +36,7 @@ struct FileDialogRequest {
   std::vector<FilterEntry> filters;
   int filter_index = 1;  // 1-based entry of `filters` selected at first
   int flags = 0;
-  QString file_name;     // what the file-name box starts with
+  QString file_name;  // what the file-name box starts with
 };
 
 // The user's answer to a showing: the chosen full path, or nullopt for a cancel.

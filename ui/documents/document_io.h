@@ -58,9 +58,9 @@ TextPosition PositionOf(std::u16string_view text, std::size_t index);
 
 // The characters of a text that Windows-1251 has no byte for.
 struct Unencodable {
-  std::size_t index = 0;      // UTF-16 index of the first one
-  char32_t code_point = 0;    // the first one (a whole surrogate pair as one)
-  std::size_t count = 0;      // how many there are, a surrogate pair counting once
+  std::size_t index = 0;    // UTF-16 index of the first one
+  char32_t code_point = 0;  // the first one (a whole surrogate pair as one)
+  std::size_t count = 0;    // how many there are, a surrogate pair counting once
 };
 std::optional<Unencodable> FindUnencodable(std::u16string_view text);
 

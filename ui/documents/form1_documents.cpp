@@ -55,12 +55,14 @@ QString CodePointText(char32_t cp) {
 bool ConfirmReplacements(Form1& form, std::u16string_view text, const Unencodable& found) {
   const TextPosition at = PositionOf(text, found.index);
   QString message = QStringLiteral("Знак ") + CodePointText(found.code_point) +
-                    QStringLiteral(" в строке %1, позиции %2 нельзя записать в кодировке "
-                                   "Windows-1251.")
+                    QStringLiteral(
+                        " в строке %1, позиции %2 нельзя записать в кодировке "
+                        "Windows-1251.")
                         .arg(at.line)
                         .arg(at.column);
   if (found.count > 1)
-    message += QStringLiteral(" Таких знаков в тексте: %1.").arg(static_cast<qulonglong>(found.count));
+    message +=
+        QStringLiteral(" Таких знаков в тексте: %1.").arg(static_cast<qulonglong>(found.count));
   message += found.count > 1 ? QStringLiteral("\n\nСохранить файл, заменив их знаком «?»?")
                              : QStringLiteral("\n\nСохранить файл, заменив его знаком «?»?");
   return AskYesNo(form, message);
@@ -84,8 +86,8 @@ bool SaveResultPane(Form1& form, const QString& path) {
   const WriteOutcome written = WriteFileAtomically(path, bytes);
   form.SetMousePointer(0);
   if (written.ok) return true;
-  QString message =
-      QStringLiteral("Файл ") + Shown(path) + QStringLiteral(" сохранить нельзя: ") + written.reason + u'.';
+  QString message = QStringLiteral("Файл ") + Shown(path) + QStringLiteral(" сохранить нельзя: ") +
+                    written.reason + u'.';
   if (existed && QFileInfo(path).isFile()) message += QStringLiteral(" Прежний файл не изменён.");
   Warn(form, message);
   return false;
@@ -156,10 +158,9 @@ void Form1::FileSaveCD() {
     const SaveName name = WithTxtExtension(cd.FileName);
     // The dialog asked about the name as chosen; a different file under the extended
     // name is not replaced unasked.
-    const bool replace_ok =
-        !name.extended || !QFileInfo::exists(name.path) ||
-        AskYesNo(*this, QStringLiteral("Файл ") + Shown(name.path) +
-                            QStringLiteral(" уже существует.\nЗаменить его?"));
+    const bool replace_ok = !name.extended || !QFileInfo::exists(name.path) ||
+                            AskYesNo(*this, QStringLiteral("Файл ") + Shown(name.path) +
+                                                QStringLiteral(" уже существует.\nЗаменить его?"));
     if (replace_ok) saved = SaveResultPane(*this, name.path);
   }
   if (!saved && taken) --NumFile;

@@ -27,8 +27,8 @@ class CommonDialog;
 // Where the program finds its table file and how it names itself (the executable's
 // folder and base name); tests point it at a scratch folder.
 struct StartupOptions {
-  std::filesystem::path table_path;   // the .CHR file to load
-  QString exe_base_name;              // e.g. "kirlator", shown by the about window
+  std::filesystem::path table_path;  // the .CHR file to load
+  QString exe_base_name;             // e.g. "kirlator", shown by the about window
 };
 
 // The main window: owner of all of the program's state for the whole run.
@@ -40,12 +40,12 @@ class Form1 : public QMainWindow {
   ~Form1() override;
 
   // ---- controls (created by the constructor, owned by the window) ----
-  QWidget* Client = nullptr;              // the client area: toolbar, panes, strip, status bar
+  QWidget* Client = nullptr;  // the client area: toolbar, panes, strip, status bar
   Toolbar* Toolbar1 = nullptr;
-  ProgressSurface* Picture1 = nullptr;    // inside Toolbar1
-  QComboBox* Combo1 = nullptr;            // inside Toolbar1
-  TextBox* Text1 = nullptr;               // source pane
-  TextBox* Text2 = nullptr;               // result pane
+  ProgressSurface* Picture1 = nullptr;  // inside Toolbar1
+  QComboBox* Combo1 = nullptr;          // inside Toolbar1
+  TextBox* Text1 = nullptr;             // source pane
+  TextBox* Text2 = nullptr;             // result pane
   SplitterStrip* Image1 = nullptr;
   StatusBar* StatusBar1 = nullptr;
   QTimer* Timer1 = nullptr;
@@ -54,11 +54,11 @@ class Form1 : public QMainWindow {
   // ---- menu entries, named as the menu table ----
   QMenu* MnuFile = nullptr;
   QAction* MnuFileOpen = nullptr;
-  QAction* MnuFileSave = nullptr;         // never visible, no action
+  QAction* MnuFileSave = nullptr;  // never visible, no action
   QAction* MnuFileSaveAs = nullptr;
   QAction* Mnu110 = nullptr;
-  QAction* MnuFile1 = nullptr;            // never visible
-  QAction* MnuFilePrint = nullptr;        // never visible, no action
+  QAction* MnuFile1 = nullptr;      // never visible
+  QAction* MnuFilePrint = nullptr;  // never visible, no action
   QAction* MnuFileExit = nullptr;
   QMenu* MnuKod = nullptr;
   QAction* MnuKodCyrLat = nullptr;
@@ -67,7 +67,7 @@ class Form1 : public QMainWindow {
   QAction* MnuKodStop = nullptr;
   QAction* MnuKod1 = nullptr;
   QAction* MnuKodForvard = nullptr;
-  QAction* MnuKodParam = nullptr;         // never visible, no action
+  QAction* MnuKodParam = nullptr;  // never visible, no action
   QMenu* MnuEdit = nullptr;
   QAction* MnuEditCut = nullptr;
   QAction* MnuEditCopy = nullptr;
@@ -76,14 +76,14 @@ class Form1 : public QMainWindow {
   QAction* MnuEditSelectAll = nullptr;
   QAction* MnuEdit2 = nullptr;
   QAction* MnuEditClearAll = nullptr;
-  QAction* MnuEditPerWord = nullptr;      // never visible, no action
+  QAction* MnuEditPerWord = nullptr;  // never visible, no action
   QMenu* MnuHelp = nullptr;
   QAction* MnuHelpAbout = nullptr;
 
   // ---- state ----
-  std::int16_t ConvRunning = 0;           // -1 true, 0 false
-  std::int16_t NumFile = 0;               // set to 1 at start-up
-  std::int16_t SplitDrag = 0;             // -1 while the strip is dragged
+  std::int16_t ConvRunning = 0;  // -1 true, 0 false
+  std::int16_t NumFile = 0;      // set to 1 at start-up
+  std::int16_t SplitDrag = 0;    // -1 while the strip is dragged
   std::int16_t SplitY0 = 0;
   TranslitTable Table;
   TableLoadReport TableReport;
@@ -101,7 +101,7 @@ class Form1 : public QMainWindow {
   void Pict1Prn(std::int16_t SostRaschet);
   void ApplyForvard();
   void ClockShow();
-  void ButtonClick(int Index);            // Toolbar1 ButtonClick, by the button's Index
+  void ButtonClick(int Index);  // Toolbar1 ButtonClick, by the button's Index
 
   // Commands (menu Click handlers; the toolbar dispatches to the same ones).
   void MnuKodCyrLat_Click();
@@ -164,8 +164,8 @@ class Form1 : public QMainWindow {
   // StatusBar1 is made a child of Client; the layout code docks it at the bottom at its
   // own height (Toolbar1 likewise at the top). Toolbar1 reports pointer moves over itself
   // and its buttons through its MouseMove signal, Picture1 through its own.
-  void createStatusBar();   // also Timer1 and the hint and font-size wiring
-  void createDialogs();     // CommonDialog1
+  void createStatusBar();  // also Timer1 and the hint and font-size wiring
+  void createDialogs();    // CommonDialog1
   void load();
 
   void convert(bool to_latin);

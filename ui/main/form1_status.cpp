@@ -40,9 +40,12 @@ class StatusEvents final : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::MouseMove) {
-      if (watched == form_->StatusBar1) form_->StatusBar1_MouseMove();
-      else if (watched == form_->Text1->viewport()) form_->Text1_MouseMove();
-      else if (watched == form_->Text2->viewport()) form_->Text2_MouseMove();
+      if (watched == form_->StatusBar1)
+        form_->StatusBar1_MouseMove();
+      else if (watched == form_->Text1->viewport())
+        form_->Text1_MouseMove();
+      else if (watched == form_->Text2->viewport())
+        form_->Text2_MouseMove();
     } else if (event->type() == QEvent::FocusIn && watched == form_->Combo1) {
       // The list's own popup and the window's return to the foreground hand the focus
       // back to it; neither is the list gaining the focus.
@@ -100,7 +103,8 @@ void Form1::createStatusBar() {
   // The drop-down part is a window of its own that does not take the list's palette.
   // It gets the blue as well; the highlighted entry keeps the highlight's own text colour.
   QPalette dropped = Combo1->view()->palette();
-  for (const QPalette::ColorRole role : {QPalette::ButtonText, QPalette::Text, QPalette::WindowText})
+  for (const QPalette::ColorRole role :
+       {QPalette::ButtonText, QPalette::Text, QPalette::WindowText})
     dropped.setColor(role, QColor(0, 0, 255));
   Combo1->view()->setPalette(dropped);
   Combo1->setToolTip(QStringLiteral("Размер шрифта"));
@@ -129,7 +133,7 @@ void Form1::Toolbar1_MouseMove(double x_twips) {
   for (int index = 1; index <= Toolbar::kCount; ++index) {
     const QRectF r = Toolbar1->ButtonRectTwips(index);
     buttons[static_cast<std::size_t>(index - 1)] = {static_cast<float>(r.left()),
-                                                     static_cast<float>(r.width())};
+                                                    static_cast<float>(r.width())};
   }
   const TwipsSpan list{static_cast<float>(PixelsToTwips(Combo1->x())),
                        static_cast<float>(PixelsToTwips(Combo1->width()))};

@@ -11,17 +11,28 @@ constexpr std::array<int, 10> kHintedButtons{1, 2, 3, 5, 6, 7, 9, 10, 11, 13};
 
 QString ButtonHint(int index) {
   switch (index) {
-    case 1: return QStringLiteral("Очистить текстовые окна");
-    case 2: return QStringLiteral("Открыть файл с исходным текстом");
-    case 3: return QStringLiteral("Сохранить файл с перекодированным текстом");
-    case 5: return QStringLiteral("Перекодировать исходный текст в латиницу");
-    case 6: return QStringLiteral("Перекодировать исходный текст в кириллицу");
-    case 7: return QStringLiteral("Остановить процесс перекодирования");
-    case 9: return QStringLiteral("Переместить выделенный фрагмент текста в буфер обмена");
-    case 10: return QStringLiteral("Копировать выделенный фрагмент текста в буфер обмена");
-    case 11: return QStringLiteral("Вставить текст из буфера обмена");
-    case 13: return QStringLiteral("Выйти из программы");
-    default: return QString();
+    case 1:
+      return QStringLiteral("Очистить текстовые окна");
+    case 2:
+      return QStringLiteral("Открыть файл с исходным текстом");
+    case 3:
+      return QStringLiteral("Сохранить файл с перекодированным текстом");
+    case 5:
+      return QStringLiteral("Перекодировать исходный текст в латиницу");
+    case 6:
+      return QStringLiteral("Перекодировать исходный текст в кириллицу");
+    case 7:
+      return QStringLiteral("Остановить процесс перекодирования");
+    case 9:
+      return QStringLiteral("Переместить выделенный фрагмент текста в буфер обмена");
+    case 10:
+      return QStringLiteral("Копировать выделенный фрагмент текста в буфер обмена");
+    case 11:
+      return QStringLiteral("Вставить текст из буфера обмена");
+    case 13:
+      return QStringLiteral("Выйти из программы");
+    default:
+      return QString();
   }
 }
 

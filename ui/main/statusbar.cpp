@@ -1,12 +1,12 @@
 #include "ui/main/statusbar.h"
 
-#include "ui/main/fonts.h"
-#include "ui/main/twips.h"
-
 #include <QFontMetrics>
 #include <QLabel>
 #include <QSizeGrip>
 #include <algorithm>
+
+#include "ui/main/fonts.h"
+#include "ui/main/twips.h"
 
 namespace kirlator::ui {
 
@@ -104,8 +104,7 @@ void StatusBar::layoutPanels() {
     x += widths[i] + kGap;
   }
   const QSize grip = grip_->sizeHint();
-  grip_->setGeometry(width() - grip.width(), height() - grip.height(), grip.width(),
-                     grip.height());
+  grip_->setGeometry(width() - grip.width(), height() - grip.height(), grip.width(), grip.height());
 }
 
 }  // namespace kirlator::ui

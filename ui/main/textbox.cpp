@@ -1,7 +1,5 @@
 #include "ui/main/textbox.h"
 
-#include "ui/main/fonts.h"
-
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -17,6 +15,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
+
+#include "ui/main/fonts.h"
 
 namespace kirlator::ui {
 
@@ -112,7 +112,8 @@ void TextBox::SetText(const QString& text) {
 }
 
 int TextBox::crlfBefore(int separators) const {
-  const auto end = separators_.begin() + std::clamp<std::ptrdiff_t>(separators, 0, separators_.size());
+  const auto end =
+      separators_.begin() + std::clamp<std::ptrdiff_t>(separators, 0, separators_.size());
   return static_cast<int>(std::count(separators_.begin(), end, std::uint8_t{2}));
 }
 
@@ -230,11 +231,11 @@ void TextBox::onContentsChange(int position, int removed, int added) {
   range.setPosition(position + added, QTextCursor::KeepAnchor);
   const QString now = range.selectedText();  // line breaks as U+2029
 
-  int o = position + crlfBefore(k);                       // exact old range [o, oe)
+  int o = position + crlfBefore(k);  // exact old range [o, oe)
   int oe = o + removed + (crlfBefore(k + removed_breaks) - crlfBefore(k));
-  int n = 0;                                              // document new range [n, ne)
+  int n = 0;  // document new range [n, ne)
   int ne = static_cast<int>(now.size());
-  int s = k;                                              // old breaks [s, se)
+  int s = k;  // old breaks [s, se)
   int se = k + removed_breaks;
 
   while (o < oe && n < ne) {
@@ -349,8 +350,10 @@ QString TextBox::fitToRoom(const QString& text) const {
   if (text.size() <= room) return text;
   if (room <= 0) return QString();
   qsizetype cut = room;
-  if (text.at(cut - 1) == u'\r' && text.at(cut) == u'\n') --cut;
-  else if (text.at(cut - 1).isHighSurrogate() && text.at(cut).isLowSurrogate()) --cut;
+  if (text.at(cut - 1) == u'\r' && text.at(cut) == u'\n')
+    --cut;
+  else if (text.at(cut - 1).isHighSurrogate() && text.at(cut).isLowSurrogate())
+    --cut;
   return text.left(cut);
 }
 
@@ -371,14 +374,16 @@ QMenu* TextBox::CreateContextMenu(const QPoint& pos) {
   };
   for (QAction* action : menu->actions()) {
     const QString name = action->objectName();
-    if (name == QLatin1String("edit-cut")) rewire(action, &TextBox::CutToClipboard);
-    else if (name == QLatin1String("edit-copy")) rewire(action, &TextBox::CopyToClipboard);
+    if (name == QLatin1String("edit-cut"))
+      rewire(action, &TextBox::CutToClipboard);
+    else if (name == QLatin1String("edit-copy"))
+      rewire(action, &TextBox::CopyToClipboard);
     else if (name == QLatin1String("edit-paste")) {
       rewire(action, &TextBox::PasteFromClipboard);
       const std::optional<QString> text = Clipboard().GetText();
       action->setEnabled(!isReadOnly() && text.has_value() && !text->isEmpty());
-    }
-    else if (name == QLatin1String("select-all")) rewire(action, &TextBox::SelectAllText);
+    } else if (name == QLatin1String("select-all"))
+      rewire(action, &TextBox::SelectAllText);
   }
   return menu;
 }
@@ -443,8 +448,8 @@ void TextBox::keyPressEvent(QKeyEvent* e) {
     }
     if (enter && (mods & Qt::ShiftModifier)) {
       // Shift+Enter would make an in-line break of its own; a typed break is CR LF.
-      QKeyEvent plain(e->type(), e->key(), mods & ~Qt::ShiftModifier, e->text(),
-                      e->isAutoRepeat(), static_cast<quint16>(e->count()));
+      QKeyEvent plain(e->type(), e->key(), mods & ~Qt::ShiftModifier, e->text(), e->isAutoRepeat(),
+                      static_cast<quint16>(e->count()));
       QPlainTextEdit::keyPressEvent(&plain);
       e->setAccepted(plain.isAccepted());
       return;
