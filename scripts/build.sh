@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (or the folder in BUILD_DIR), passing extra
-# arguments to CMake's configure step.
+# Configures (the "dev" preset of CMakePresets.json) and builds into build/, or the
+# folder in BUILD_DIR, passing extra arguments to CMake's configure step.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${BUILD_DIR:-build}
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+cmake --preset dev -B "$build_dir" "$@" >/dev/null
 cmake --build "$build_dir" --parallel "$(nproc)"

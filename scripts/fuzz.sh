@@ -7,8 +7,8 @@
 # Each target starts from its seed corpus in fuzz/corpus/<target> and keeps what it
 # finds in <build>/fuzz-work/<target>, outside the repository. A crash, a leak or a
 # broken property leaves its input in <build>/fuzz-work/crashes/ and makes the script
-# fail. Prints the executions per target. BUILD_DIR (default build-fuzz) names the
-# build folder. The targets run side by side whatever the number of processors, so the
+# fail. Prints the executions per target. The build is the "fuzz" preset of
+# CMakePresets.json; BUILD_DIR (default build-fuzz) names the build folder. The targets run side by side whatever the number of processors, so the
 # run takes SECONDS (fewer processors only mean fewer executions).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,9 +30,7 @@ if ! command -v clang++ >/dev/null; then
   echo "fuzz: clang++ is missing (scripts/install-deps.sh installs it)" >&2
   exit 1
 fi
-CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKIRLATOR_SANITIZE=ON -DKIRLATOR_FUZZ=ON -DKIRLATOR_BUILD_UI=OFF \
-  -DKIRLATOR_BUILD_BENCHMARKS=OFF -DBUILD_TESTING=OFF >/dev/null
+cmake --preset fuzz -B "$build_dir" >/dev/null
 if ! cmake --build "$build_dir" --parallel "$(nproc)" --target "${targets[@]/#/kirlator_fuzz_}" \
   >"$build_dir/fuzz-build.log" 2>&1; then
   cat "$build_dir/fuzz-build.log" >&2

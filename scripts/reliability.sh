@@ -9,8 +9,9 @@
 #
 #   scripts/reliability.sh [asan] [valgrind] [fuzz]     all three unless named
 #
-# About 4 minutes on 15 processors, about 9 on 2. Build folders: build-reliability-asan,
-# build-reliability and build-fuzz, under RELIABILITY_BUILD_ROOT (default: the checkout).
+# About 4 minutes on 15 processors, about 9 on 2. The builds are the presets asan,
+# valgrind and fuzz of CMakePresets.json, in the folders build-reliability-asan,
+# build-reliability and build-fuzz under RELIABILITY_BUILD_ROOT (default: the checkout).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -28,19 +29,15 @@ step() { printf '\nreliability: %s\n' "$*"; }
 
 run_asan() {
   step "sanitizer build and the whole test suite"
-  cmake -S . -B "$asan_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DKIRLATOR_SANITIZE=ON -DKIRLATOR_BUILD_BENCHMARKS=OFF >/dev/null
+  cmake --preset asan -B "$asan_dir" >/dev/null
   cmake --build "$asan_dir" --parallel "$jobs"
-  ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1 \
-  UBSAN_OPTIONS=print_stacktrace=1 \
-  LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp \
-    ctest --test-dir "$asan_dir" --output-on-failure --parallel "$jobs" --timeout 600
+  # The test preset sets the sanitizers' options, the leak suppressions included.
+  ctest --preset asan --test-dir "$asan_dir" --parallel "$jobs"
 }
 
 run_valgrind() {
   step "memcheck of the core tests and the fuzz corpus"
-  cmake -S . -B "$plain_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DKIRLATOR_BUILD_UI=OFF -DKIRLATOR_BUILD_BENCHMARKS=OFF >/dev/null
+  cmake --preset valgrind -B "$plain_dir" >/dev/null
   local targets=(kirlator_core_tests)
   local t
   for t in codec conversion single_pass table_file cli; do
