@@ -20,6 +20,7 @@
 #include "core/case_aware.h"
 #include "core/conversion.h"
 #include "core/cp1251.h"
+#include "core/messages.h"
 #include "core/single_pass.h"
 #include "core/table_check.h"
 #include "core/table_file.h"
@@ -199,41 +200,12 @@ Parsed Parse(const std::vector<std::string>& args) {
   return p;
 }
 
-// The system's reasons in the program's language where they are common, its own words
-// otherwise.
-std::string Reason(std::error_code ec) {
-  if (ec == std::errc::no_such_file_or_directory) return "нет такого файла или папки";
-  if (ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted) {
-    return "нет доступа";
-  }
-  if (ec == std::errc::is_a_directory) return "это папка";
-  if (ec == std::errc::not_a_directory) return "часть пути не является папкой";
-  if (ec == std::errc::no_space_on_device) return "нет места на диске";
-  if (ec == std::errc::read_only_file_system) return "файловая система только для чтения";
-  return ec.message();
-}
+std::string Reason(std::error_code ec) { return messages::SystemError(ec); }
 
-std::string TableReason(const TableLoadReport& r) {
-  if (r.error) return Reason(r.error);
-  if (r.reason == "not a regular file") return "это не обычный файл";
-  return r.reason;
-}
+std::string TableReason(const TableLoadReport& r) { return messages::TableFailure(r); }
 
 std::string DefectText(const TableLoadReport& r) {
-  const std::string n = std::to_string(r.bad_line);
-  switch (r.defect) {
-    case TableLoadReport::Defect::MissingLine:
-      return "нет строки " + n;
-    case TableLoadReport::Defect::EmptyLine:
-      return "строка " + n + " пуста";
-    case TableLoadReport::Defect::EmptyLatin:
-      return "в строке " + n + " нет латинской части";
-    case TableLoadReport::Defect::LineTooLong:
-      return "строка " + n + " слишком длинная";
-    case TableLoadReport::Defect::None:
-      break;
-  }
-  return "строка " + n;
+  return messages::TableDefect(r.defect, r.bad_line);
 }
 
 // One line for standard error when the table did not simply come from its file.
@@ -438,29 +410,6 @@ Input ReadFile(const std::string& name, ByteBuffer& buffer, Mapping& mapping) {
   return input;
 }
 
-std::string HexCodePoint(char32_t cp) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(cp));
-  return buf;
-}
-
-// The character at `index` for a message: «ä» (U+00E4), without the glyph for control
-// characters and lone surrogates, which would garble the line.
-std::string DescribeChar(std::u16string_view text, std::size_t index) {
-  const char16_t u = text[index];
-  char32_t cp = u;
-  std::u16string_view unit = text.substr(index, 1);
-  const bool high = u >= 0xD800 && u <= 0xDBFF;
-  if (high && index + 1 < text.size() && text[index + 1] >= 0xDC00 && text[index + 1] <= 0xDFFF) {
-    cp = 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(text[index + 1]) - 0xDC00);
-    unit = text.substr(index, 2);
-  }
-  const bool control = cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
-  const bool lone_surrogate = cp >= 0xD800 && cp <= 0xDFFF;
-  if (control || lone_surrogate) return HexCodePoint(cp);
-  return Quoted(utf8::Encode(unit)) + " (" + HexCodePoint(cp) + ")";
-}
-
 // Converts with the single scan when the table allows it, otherwise with the 66 passes,
 // and knows where a text may be cut into pieces that convert on their own.
 class Converter {
@@ -645,9 +594,9 @@ std::optional<std::string> ConvertInput(std::string_view bytes, const std::strin
   // Only a failure needs the line and column: the text up to the failing piece is
   // converted again as a whole, which gives the same characters.
   const std::u16string result = convert(Decode(bytes.substr(0, r.bytes_done), in));
-  const TextPosition pos = PositionOf(result, r.unit);
+  const messages::TextPosition pos = messages::PositionOf(result, r.unit);
   return display_name + ", строка " + std::to_string(pos.line) + ", столбец " +
-         std::to_string(pos.column) + ": символа " + DescribeChar(result, r.unit) +
+         std::to_string(pos.column) + ": символа " + messages::DescribeChar(result, r.unit) +
          " нет в кодировке Windows-1251";
 }
 
@@ -778,25 +727,6 @@ bool LocaleIsUtf8(const char* lc_all, const char* lc_ctype, const char* lang) {
     return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
   }
   return false;
-}
-
-TextPosition PositionOf(std::u16string_view text, std::size_t index) {
-  TextPosition pos;
-  for (std::size_t i = 0; i < index && i < text.size(); ++i) {
-    const char16_t c = text[i];
-    if (c == u'\n' || (c == u'\r' && (i + 1 >= text.size() || text[i + 1] != u'\n'))) {
-      ++pos.line;
-      pos.column = 1;
-    } else if (c == u'\r') {
-      // The LF that follows ends the line.
-    } else if (c >= 0xDC00 && c <= 0xDFFF && i > 0 && text[i - 1] >= 0xD800 &&
-               text[i - 1] <= 0xDBFF) {
-      // The second half of a pair: the pair counted once.
-    } else {
-      ++pos.column;
-    }
-  }
-  return pos;
 }
 
 fs::path ExecutableDir(const char* argv0) {

@@ -36,16 +36,6 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
 // the locale is "C", which is not UTF-8. Any argument may be null.
 bool LocaleIsUtf8(const char* lc_all, const char* lc_ctype, const char* lang);
 
-// 1-based line and column of the character that starts at code unit `index`. A line
-// ends at LF, at CR LF or at a CR alone; columns count characters, so a surrogate pair
-// is one column.
-struct TextPosition {
-  std::size_t line = 1;
-  std::size_t column = 1;
-  bool operator==(const TextPosition&) const = default;
-};
-TextPosition PositionOf(std::u16string_view text, std::size_t index);
-
 // The folder of the running executable: /proc/self/exe where the system has it,
 // otherwise worked out from argv[0] (a path, or a name looked up in PATH).
 std::filesystem::path ExecutableDir(const char* argv0);

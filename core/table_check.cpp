@@ -8,6 +8,7 @@
 #include <tuple>
 #include <utility>
 
+#include "messages.h"
 #include "single_pass.h"
 #include "utf8.h"
 
@@ -249,26 +250,13 @@ std::u16string Number(long long n) {
 }
 
 std::u16string DefectText(const TableLoadReport& origin) {
-  const std::u16string line = Number(origin.bad_line);
-  switch (origin.defect) {
-    case TableLoadReport::Defect::MissingLine:
-      return u"в нём меньше 33 строк, нет строки " + line;
-    case TableLoadReport::Defect::EmptyLine:
-      return u"строка " + line + u" пустая";
-    case TableLoadReport::Defect::EmptyLatin:
-      return u"в строке " + line + u" нет латинской части";
-    case TableLoadReport::Defect::LineTooLong:
-      return u"строка " + line + u" слишком длинная";
-    case TableLoadReport::Defect::None:
-      break;
-  }
-  return u"строка " + line;
+  return utf8::Decode(messages::TableDefect(origin.defect, origin.bad_line), false);
 }
 
 std::u16string OriginText(const TableLoadReport& origin) {
   using Outcome = TableLoadReport::Outcome;
   std::u16string out = u"Таблица: " + FromBytes(origin.path.string()) + u"\n";
-  const std::u16string reason = FromBytes(origin.reason);
+  const std::u16string reason = utf8::Decode(messages::TableFailure(origin), false);
   switch (origin.outcome) {
     case Outcome::UsedFile:
       out += u"Файл прочитан как есть";
@@ -284,7 +272,7 @@ std::u16string OriginText(const TableLoadReport& origin) {
       break;
     case Outcome::ReadFailed:
       out += u"Файл не удалось прочитать";
-      if (!reason.empty()) out += u" (" + reason + u")";
+      out += u" (" + reason + u")";
       out += u": используется встроенная таблица, файл не тронут.\n";
       break;
     case Outcome::WriteFailed:
@@ -292,12 +280,12 @@ std::u16string OriginText(const TableLoadReport& origin) {
         out += u"Файл непригоден (" + DefectText(origin) + u")";
         out += origin.backup_failed ? u", копию сделать не удалось, и он оставлен как есть"
                                     : u", и записать на его место встроенную таблицу не удалось";
-        if (!reason.empty()) out += u" (" + reason + u")";
+        out += u" (" + reason + u")";
         out += u": используется встроенная таблица.\n";
         break;
       }
       out += u"Встроенную таблицу не удалось записать в файл";
-      if (!reason.empty()) out += u" (" + reason + u")";
+      out += u" (" + reason + u")";
       out += u": используется встроенная таблица.\n";
       break;
   }

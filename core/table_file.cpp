@@ -192,8 +192,8 @@ void UseBuiltinRows(TranslitTable& table) {
 }
 
 void SetError(TableLoadReport& report, std::error_code ec) {
+  report.failure = TableLoadReport::Failure::SystemError;
   report.error = ec;
-  report.reason = ec.message();
 }
 
 // Fills CyrSmall and LatSmall from the lines and derives the case. Returns the first
@@ -277,10 +277,8 @@ std::string BuiltinTableFileBytes() {
   return cp1251::Encode(text).bytes;
 }
 
-bool TableDefault(TranslitTable& table, const fs::path& path, std::string* reason) {
-  const std::error_code ec = WriteBuiltin(table, path);
-  if (ec && reason) *reason = ec.message();
-  return !ec;
+std::error_code TableDefault(TranslitTable& table, const fs::path& path) {
+  return WriteBuiltin(table, path);
 }
 
 TableLoadReport TableLoad(TranslitTable& table, const fs::path& path) {
@@ -300,7 +298,7 @@ TableLoadReport TableLoad(TranslitTable& table, const fs::path& path) {
     // special files (a pipe, a device) are neither read, which could block, nor replaced.
     if (fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status)) {
       report.outcome = TableLoadReport::Outcome::ReadFailed;
-      report.reason = "not a regular file";
+      report.failure = TableLoadReport::Failure::NotRegularFile;
       UseBuiltinRows(table);
       return report;
     }
@@ -353,11 +351,11 @@ TableLoadReport TableLoad(TranslitTable& table, const fs::path& path) {
     }
     report.outcome = TableLoadReport::Outcome::Repaired;
     return report;
-  } catch (const std::exception& e) {
+  } catch (const std::exception&) {
     // Only allocation can throw here; start-up still gets a usable table.
     UseBuiltinRows(table);
     report.outcome = TableLoadReport::Outcome::ReadFailed;
-    report.reason = e.what();
+    SetError(report, std::make_error_code(std::errc::not_enough_memory));
     return report;
   }
 }

@@ -38,6 +38,12 @@ struct TableLoadReport {
     EmptyLatin,   // a line with nothing but spaces after its first character
     LineTooLong,  // a line longer than kMaxTableLineBytes
   };
+  // Why a file could not be read or written (ReadFailed, WriteFailed).
+  enum class Failure {
+    None,
+    SystemError,     // `error` holds what the system said
+    NotRegularFile,  // a pipe, a device, a socket: neither read, which could block, nor replaced
+  };
   Outcome outcome = Outcome::UsedFile;
   std::filesystem::path path;
   std::filesystem::path backup;  // Repaired: where the user's file was kept
@@ -45,11 +51,9 @@ struct TableLoadReport {
   Defect defect = Defect::None;  // what is wrong with that line
   bool backup_failed = false;    // WriteFailed: no backup could be made, so the
                                  // unusable file was left as it is
-  std::error_code error;         // ReadFailed/WriteFailed: the system's error
-  std::string reason;            // ReadFailed/WriteFailed: why, in the system's words
+  Failure failure = Failure::None;
+  std::error_code error;  // Failure::SystemError: the system's error
   utf8::TextEncoding encoding = utf8::TextEncoding::Cp1251;  // how the file was read
-
-  bool table_from_file() const { return outcome == Outcome::UsedFile; }
 };
 
 // Fills all four columns from the file at `path`, or from the built-in rows, and ends
@@ -64,9 +68,8 @@ TableLoadReport TableLoad(TranslitTable& table, const std::filesystem::path& pat
 // Installs the built-in rows into CyrSmall and LatSmall and writes them to `path`
 // (33 lines "letter space Latin" CR LF, Windows-1251, 174 bytes) atomically: a
 // temporary file in the same folder, flushed, then renamed over the old one.
-// Returns false and sets `reason` when the file could not be written.
-bool TableDefault(TranslitTable& table, const std::filesystem::path& path,
-                  std::string* reason = nullptr);
+// Returns the system's error when the file could not be written.
+std::error_code TableDefault(TranslitTable& table, const std::filesystem::path& path);
 
 // The bytes TableDefault writes.
 std::string BuiltinTableFileBytes();

@@ -270,6 +270,8 @@ TEST_F(CliRun, FailuresNameTheInputAndWriteNothingToStdout) {
   const std::string umlaut = (kData / "umlaut-a.CHR").string();
   fs::create_directory(dir_ / "folder");
   const std::string folder = (dir_ / "folder").string();
+  const std::string loop = (dir_ / "loop.txt").string();
+  fs::create_symlink("loop.txt", loop);
   struct Case {
     const char* name;
     std::vector<std::string> args;
@@ -285,6 +287,11 @@ TEST_F(CliRun, FailuresNameTheInputAndWriteNothingToStdout) {
        {"--to-latin", folder},
        "",
        "kirlator-cli: не удаётся прочитать «" + folder + "»: это папка\n"},
+      {"a symbolic link to itself",
+       {"--to-latin", loop},
+       "",
+       "kirlator-cli: не удаётся прочитать «" + loop +
+           "»: слишком много уровней символических ссылок\n"},
       {"invalid UTF-8 in a file under utf-8",
        {"--to-latin", "--encoding", "utf-8", good, bad_utf8},
        "",
@@ -359,7 +366,8 @@ TEST_F(CliRun, TellsWhatBecameOfTheTableFile) {
       {"unusable beside the executable",
        user_lines,
        {"--to-latin"},
-       "kirlator-cli: файл таблицы «" + p + "» негоден (нет строки 33): он сохранён как «" + p +
+       "kirlator-cli: файл таблицы «" + p +
+           "» негоден (строка 33: её нет, в файле меньше 33 строк): он сохранён как «" + p +
            ".bak» и записан заново со встроенной таблицей\n",
        user_lines},
       {"cannot be created",
@@ -502,29 +510,6 @@ TEST(LocaleIsUtf8, FirstSetVariableDecides) {
     SCOPED_TRACE(std::string(c.lc_all ? c.lc_all : "-") + " " + (c.lc_ctype ? c.lc_ctype : "-") +
                  " " + (c.lang ? c.lang : "-"));
     EXPECT_EQ(LocaleIsUtf8(c.lc_all, c.lc_ctype, c.lang), c.utf8);
-  }
-}
-
-TEST(PositionOf, CountsLinesAndCharacters) {
-  struct Case {
-    const char* name;
-    std::u16string text;
-    std::size_t index;
-    TextPosition pos;
-  };
-  const Case cases[] = {
-      {"first character", u"abc", 0, {1, 1}},
-      {"within the first line", u"abc", 2, {1, 3}},
-      {"after LF", u"ab\ncd", 4, {2, 2}},
-      {"CR LF is one line end", u"ab\r\ncd", 4, {2, 1}},
-      {"a CR alone ends a line", u"a\rb\r\rc", 5, {4, 1}},
-      {"LF CR is two line ends", u"a\n\rb", 3, {3, 1}},
-      {"a surrogate pair is one column", u"\U0001D51E\U0001D51Ex", 4, {1, 3}},
-      {"empty lines count", u"\n\n\nx", 3, {4, 1}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(PositionOf(c.text, c.index), c.pos);
   }
 }
 

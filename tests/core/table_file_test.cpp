@@ -340,8 +340,8 @@ TEST(TableFile, FailedWriteLeavesTheOldFileAndNoTemporary) {
   EXPECT_EQ(r.outcome, Outcome::WriteFailed);
   EXPECT_EQ(r.bad_line, 1);
   EXPECT_FALSE(r.backup_failed);
+  EXPECT_EQ(r.failure, TableLoadReport::Failure::SystemError);
   EXPECT_EQ(r.error, std::errc::file_too_large);
-  EXPECT_EQ(r.reason, "File too large");
   EXPECT_EQ(t, Derived());
   EXPECT_EQ(ReadBytes(file), "\xE4\r\n");
   // The file is unchanged, so the backup made for the rewrite is gone again.
@@ -379,8 +379,8 @@ TEST(TableFile, FilesThatCannotBeWrittenLeaveTheBuiltinRows) {
     TranslitTable t;
     const TableLoadReport r = TableLoad(t, c.path);
     EXPECT_EQ(r.outcome, Outcome::WriteFailed);
+    EXPECT_EQ(r.failure, TableLoadReport::Failure::SystemError);
     EXPECT_EQ(r.error, c.error);
-    EXPECT_EQ(r.reason, std::make_error_code(c.error).message());
     EXPECT_EQ(t, Derived());
   }
   EXPECT_TRUE(fs::is_directory(dir / "KIRLATOR.CHR"));
@@ -395,7 +395,7 @@ TEST(TableFile, PipeIsNeitherReadNorReplaced) {
   TranslitTable t;
   const TableLoadReport r = TableLoad(t, file);
   EXPECT_EQ(r.outcome, Outcome::ReadFailed);
-  EXPECT_EQ(r.reason, "not a regular file");
+  EXPECT_EQ(r.failure, TableLoadReport::Failure::NotRegularFile);
   EXPECT_EQ(t, Derived());
   EXPECT_TRUE(fs::is_fifo(file));
 }
@@ -437,16 +437,15 @@ TEST(TableFile, TableDefaultInstallsOnlyTheSmallColumns) {
   TranslitTable t;
   t.CyrBig.fill(u"keep");
   t.LatBig.fill(u"KEEP");
-  std::string reason;
-  EXPECT_TRUE(TableDefault(t, dir / "KIRLATOR.CHR", &reason));
+  EXPECT_FALSE(TableDefault(t, dir / "KIRLATOR.CHR"));
   EXPECT_EQ(t.CyrSmall[6], u"ё");
   EXPECT_EQ(t.LatSmall[26], u"sch");
   EXPECT_EQ(t.CyrBig[6], u"keep");
   EXPECT_EQ(t.LatBig[26], u"KEEP");
   EXPECT_EQ(ReadBytes(dir / "KIRLATOR.CHR"), BuiltinTableFileBytes());
 
-  EXPECT_FALSE(TableDefault(t, dir / "missing" / "KIRLATOR.CHR", &reason));
-  EXPECT_EQ(reason, "No such file or directory");
+  EXPECT_EQ(TableDefault(t, dir / "missing" / "KIRLATOR.CHR"),
+            std::errc::no_such_file_or_directory);
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ std::string OwnTable() {
   return bytes;
 }
 
-// The built-in file without its last line: unusable, "нет строки 33".
+// The built-in file without its last line: unusable, its line 33 is missing.
 std::string ThirtyTwoLines() {
   const std::string bytes = BuiltinTableFileBytes();
   return bytes.substr(0, bytes.size() - 6);
@@ -103,7 +103,8 @@ TEST(TableFileFaults, FilesThatCannotBeReadOrWritten) {
        rw,
        rx,
        "yozh",
-       "файл таблицы «P» негоден (нет строки 33), а его копию не удаётся сохранить (нет "
+       "файл таблицы «P» негоден (строка 33: её нет, в файле меньше 33 строк), а его копию не "
+       "удаётся сохранить (нет "
        "доступа): файл оставлен как есть, используется встроенная таблица",
        "",
        {"T.CHR"}},
@@ -122,7 +123,8 @@ TEST(TableFileFaults, FilesThatCannotBeReadOrWritten) {
        r,
        rwx,
        "yozh",
-       "файл таблицы «P» негоден (нет строки 33): он сохранён как «P.bak» и записан заново со "
+       "файл таблицы «P» негоден (строка 33: её нет, в файле меньше 33 строк): он сохранён как "
+       "«P.bak» и записан заново со "
        "встроенной таблицей",
        BuiltinTableFileBytes(),
        {"T.CHR", "T.CHR.bak"}},
@@ -171,7 +173,8 @@ TEST(TableFileFaults, FullDiskAndFailedRenameKeepTheOldFile) {
   if (!EnterPrivateMountNamespace(&why)) GTEST_SKIP() << why;
 
   const std::string not_rewritten =
-      "файл таблицы «P» негоден (нет строки 33), а записать его заново не удаётся (";
+      "файл таблицы «P» негоден (строка 33: её нет, в файле меньше 33 строк), а записать его "
+      "заново не удаётся (";
   const std::string kept = "): файл оставлен как есть, используется встроенная таблица";
 
   {

@@ -211,9 +211,9 @@ TEST_F(Documents, UnreadableFileKeepsThePaneAndSaysWhy) {
     bool as_unprivileged;
   };
   const Row rows[] = {
-      {Path("gone.txt"), QStringLiteral("такого файла нет"), false},
-      {Path("folder"), QStringLiteral("это папка, а не файл"), false},
-      {Path("file/inner.txt"), QStringLiteral("такого файла нет"), false},
+      {Path("gone.txt"), QStringLiteral("нет такого файла или папки"), false},
+      {Path("folder"), QStringLiteral("это папка"), false},
+      {Path("file/inner.txt"), QStringLiteral("нет такого файла или папки"), false},
       {Path("pipe"), QStringLiteral("это не обычный файл"), false},
       {Path("secret.txt"), QStringLiteral("нет прав на чтение файла"), true},
   };
@@ -493,15 +493,6 @@ TEST_F(Documents, AnExistingFileUnderTheExtendedNameIsReplacedOnlyWhenConfirmed)
 }
 
 // ---- the pieces underneath ----
-
-TEST(TextPosition, CountsLinesByAnyLineEndAndSurrogatePairsAsOneColumn) {
-  const std::u16string text = u"ab\r\ncd\ne\rf\U0001F600g";
-  const std::pair<std::size_t, TextPosition> rows[] = {
-      {0, {1, 1}}, {1, {1, 2}}, {4, {2, 1}},  {5, {2, 2}},
-      {7, {3, 1}}, {9, {4, 1}}, {10, {4, 2}}, {12, {4, 3}},
-  };
-  for (const auto& [index, pos] : rows) EXPECT_EQ(PositionOf(text, index), pos) << index;
-}
 
 TEST(CommonDialogFilter, SplitsIntoNamePatternPairs) {
   EXPECT_EQ(ParseFilter(QStringLiteral("A (*.a)|*.a|B|*.*")),

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
@@ -164,7 +165,7 @@ TEST_F(WindowFaults, SourceThatChangesAfterTheDialogKeepsThePaneAndSaysWhy) {
   };
   const Row rows[] = {
       {"the file vanishes", [](const QString& p) { QFile::remove(p); },
-       QStringLiteral("такого файла нет")},
+       QStringLiteral("нет такого файла или папки")},
       {"a pipe takes its place",
        [](const QString& p) {
          QFile::remove(p);
@@ -176,7 +177,7 @@ TEST_F(WindowFaults, SourceThatChangesAfterTheDialogKeepsThePaneAndSaysWhy) {
          QFile::remove(p);
          ASSERT_TRUE(QDir().mkdir(p));
        },
-       QStringLiteral("это папка, а не файл")},
+       QStringLiteral("это папка")},
   };
   int n = 0;
   for (const Row& row : rows) {
@@ -263,10 +264,8 @@ TEST_F(WindowFaults, SaveOntoAFullDiskKeepsTheOldFileAndThePane) {
     QString message_end;
   };
   const Row rows[] = {
-      {old_file,
-       QStringLiteral(" сохранить нельзя: на диске не хватает места. Прежний файл не изменён.")},
-      {disk + QStringLiteral("/new.txt"),
-       QStringLiteral(" сохранить нельзя: на диске не хватает места.")},
+      {old_file, QStringLiteral(" сохранить нельзя: нет места на диске. Прежний файл не изменён.")},
+      {disk + QStringLiteral("/new.txt"), QStringLiteral(" сохранить нельзя: нет места на диске.")},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.path.toStdString());
@@ -361,8 +360,25 @@ TEST_F(WindowFaults, UnusableTableFilesAtStartUpAreReported) {
          ASSERT_EQ(chmod(Native(dir).constData(), 0555), 0);
        },
        true,
-       QStringLiteral("Таблица %1 испорчена (строка 33), а копию сделать нельзя (нет доступа); "
-                      "файл не изменён, взята стандартная таблица"),
+       QStringLiteral("Таблица %1 испорчена (строка 33: её нет, в файле меньше 33 строк), а "
+                      "копию сделать нельзя (нет доступа); файл не изменён, взята стандартная "
+                      "таблица"),
+       {QStringLiteral("KIRLATOR.CHR")}},
+      {"a pipe of that name",
+       [](const QString&, const QString& table) {
+         ASSERT_EQ(mkfifo(Native(table).constData(), 0600), 0);
+       },
+       false,
+       QStringLiteral("Таблицу %1 прочитать нельзя (это не обычный файл); взята стандартная "
+                      "таблица"),
+       {QStringLiteral("KIRLATOR.CHR")}},
+      {"a symbolic link to itself",
+       [](const QString&, const QString& table) {
+         ASSERT_EQ(symlink("KIRLATOR.CHR", Native(table).constData()), 0);
+       },
+       false,
+       QStringLiteral("Таблицу %1 прочитать нельзя (слишком много уровней символических "
+                      "ссылок); взята стандартная таблица"),
        {QStringLiteral("KIRLATOR.CHR")}},
   };
   int n = 0;
@@ -372,7 +388,11 @@ TEST_F(WindowFaults, UnusableTableFilesAtStartUpAreReported) {
     ASSERT_TRUE(QDir().mkdir(dir));
     table_path_ = dir + QStringLiteral("/KIRLATOR.CHR");
     row.setup(dir, table_path_);
-    const std::string before = ReadFile(table_path_);
+    // Opening a pipe would wait for a writer.
+    const auto contents = [&] {
+      return QFileInfo(table_path_).isFile() ? ReadFile(table_path_) : std::string("<other>");
+    };
+    const std::string before = contents();
     {
       std::optional<AsNobody> nobody;
       if (row.as_nobody) {
@@ -391,9 +411,10 @@ TEST_F(WindowFaults, UnusableTableFilesAtStartUpAreReported) {
     }
     ASSERT_EQ(chmod(Native(dir).constData(), 0777), 0);
     chmod(Native(table_path_).constData(), 0600);
-    EXPECT_EQ(ReadFile(table_path_), before);
-    EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              row.names_after);
+    EXPECT_EQ(contents(), before);
+    EXPECT_EQ(
+        QDir(dir).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+        row.names_after);
   }
 }
 

@@ -172,15 +172,16 @@ TEST_F(MainWindow, TableTroubleIsToldInPanelOneOnceShown) {
   form.show();
   QCoreApplication::processEvents();
   EXPECT_EQ(Panel1(), QStringLiteral("Таблица ") + table_path_ +
-                          QStringLiteral(" была испорчена (строка 5) и заменена стандартной; "
-                                         "прежний файл сохранён как TRANSLIT.CHR.bak"));
+                          QStringLiteral(" была испорчена (строка 5: её нет, в файле меньше 33 "
+                                         "строк) и заменена стандартной; прежний файл сохранён "
+                                         "как TRANSLIT.CHR.bak"));
   EXPECT_EQ(form.Table, BuiltinTable());
   form_.reset();
 
   table_path_ = dir_.filePath(QStringLiteral("missing/TRANSLIT.CHR"));
   MakeShown();
   EXPECT_EQ(Panel1(), QStringLiteral("Таблицу ") + table_path_ +
-                          QStringLiteral(" записать нельзя (нет такой папки); взята "
+                          QStringLiteral(" записать нельзя (нет такого файла или папки); взята "
                                          "стандартная таблица"));
   EXPECT_EQ(form_->Table, BuiltinTable());
 }

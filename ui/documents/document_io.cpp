@@ -3,8 +3,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
 
 #include "core/cp1251.h"
+#include "core/messages.h"
 #include "core/utf8.h"
 
 namespace kirlator::ui {
@@ -25,18 +27,22 @@ bool IsSurrogatePair(std::u16string_view text, std::size_t i) {
          text[i + 1] <= 0xDFFF;
 }
 
+QString Text(std::string_view utf8) {
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
 QString ReadFailureReason(const QString& path) {
   const QFileInfo info(path);
-  if (!info.exists()) return QStringLiteral("такого файла нет");
-  if (info.isDir()) return QStringLiteral("это папка, а не файл");
-  if (!info.isFile()) return QStringLiteral("это не обычный файл");
+  if (!info.exists()) return Text(messages::SystemError(ENOENT));
+  if (info.isDir()) return Text(messages::SystemError(EISDIR));
+  if (!info.isFile()) return Text(messages::kNotRegularFile);
   if (!info.isReadable()) return QStringLiteral("нет прав на чтение файла");
   return QStringLiteral("файл не удалось прочитать");
 }
 
 QString WriteFailureReason(const QString& path, QFileDevice::FileError error) {
   // Qt reports a full disk (and a full quota) as a resource error.
-  if (error == QFileDevice::ResourceError) return QStringLiteral("на диске не хватает места");
+  if (error == QFileDevice::ResourceError) return Text(messages::SystemError(ENOSPC));
   const QFileInfo target(path);
   if (target.isDir()) return QStringLiteral("под этим именем уже есть папка");
   const QFileInfo folder(target.absolutePath());
@@ -83,7 +89,7 @@ WriteOutcome WriteFileAtomically(const QString& path, const QByteArray& bytes) {
   // The new file replaces the target by renaming: a named pipe or a device (/dev/null
   // for a privileged user) would itself be replaced by a plain file.
   if (const QFileInfo target(path); target.exists() && !target.isFile() && !target.isDir())
-    return {false, QStringLiteral("это не обычный файл")};
+    return {false, Text(messages::kNotRegularFile)};
   QSaveFile file(path);
   // Unbuffered, so that a short write (a full disk, a file-size limit) shows at the call
   // that made it: through the buffer it would be lost, and the cut-off temporary file
@@ -102,22 +108,6 @@ WriteOutcome WriteFileAtomically(const QString& path, const QByteArray& bytes) {
   }
   if (!file.commit()) return {false, WriteFailureReason(path, file.error())};
   return {true, {}};
-}
-
-TextPosition PositionOf(std::u16string_view text, std::size_t index) {
-  TextPosition pos;
-  for (std::size_t i = 0; i < index && i < text.size(); ++i) {
-    const char16_t c = text[i];
-    if (c == u'\r' || c == u'\n') {
-      if (c == u'\r' && i + 1 < index && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-      ++pos.line;
-      pos.column = 1;
-      continue;
-    }
-    if (IsSurrogatePair(text, i) && i + 1 < index) ++i;
-    ++pos.column;
-  }
-  return pos;
 }
 
 std::optional<Unencodable> FindUnencodable(std::u16string_view text) {

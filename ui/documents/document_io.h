@@ -47,15 +47,6 @@ struct WriteOutcome {
 // as it was.
 WriteOutcome WriteFileAtomically(const QString& path, const QByteArray& bytes);
 
-// Where a character stands for the user: line and column from 1. CR LF, a lone LF and
-// a lone CR each end a line; a surrogate pair is one column.
-struct TextPosition {
-  int line = 1;
-  int column = 1;
-  bool operator==(const TextPosition&) const = default;
-};
-TextPosition PositionOf(std::u16string_view text, std::size_t index);
-
 // The characters of a text that Windows-1251 has no byte for.
 struct Unencodable {
   std::size_t index = 0;    // UTF-16 index of the first one

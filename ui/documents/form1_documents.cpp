@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/cp1251.h"
+#include "core/messages.h"
 #include "ui/documents/commondialog.h"
 #include "ui/documents/document_io.h"
 #include "ui/documents/messagebox.h"
@@ -43,18 +44,12 @@ void WarnTooLarge(Form1& form, const QString& path) {
                  QStringLiteral(" отрыть нельзя, так как его размер превышает 64 Kb!"));
 }
 
-QString CodePointText(char32_t cp) {
-  const QString code =
-      QStringLiteral("U+%1").arg(static_cast<uint>(cp), 4, 16, QLatin1Char('0')).toUpper();
-  if (!QChar::isPrint(cp) || QChar::isMark(cp)) return code;
-  return QStringLiteral("«") + QString::fromUcs4(&cp, 1) + QStringLiteral("» (") + code + u')';
-}
-
 // The result pane may hold characters that Windows-1251 has no byte for. They are never
 // dropped silently: the user learns which one and where, and chooses.
 bool ConfirmReplacements(Form1& form, std::u16string_view text, const Unencodable& found) {
-  const TextPosition at = PositionOf(text, found.index);
-  QString message = QStringLiteral("Знак ") + CodePointText(found.code_point) +
+  const messages::TextPosition at = messages::PositionOf(text, found.index);
+  QString message = QStringLiteral("Знак ") +
+                    QString::fromStdString(messages::DescribeCodePoint(found.code_point)) +
                     QStringLiteral(
                         " в строке %1, позиции %2 нельзя записать в кодировке "
                         "Windows-1251.")

@@ -23,6 +23,7 @@
 #include <utility>
 
 #include "core/conversion.h"
+#include "core/messages.h"
 #include "platform/platform.h"
 #include "ui/main/fonts.h"
 #include "ui/main/image_list.h"
@@ -72,18 +73,12 @@ QString Native(const std::filesystem::path& path) {
   return QDir::toNativeSeparators(QString::fromStdU16String(path.u16string()));
 }
 
-// The system's reason for a failed read or write, in the user's language where it is
-// one of the usual ones.
 QString Why(const TableLoadReport& report) {
-  const std::error_code& e = report.error;
-  if (e == std::errc::permission_denied || e == std::errc::operation_not_permitted)
-    return QStringLiteral("нет доступа");
-  if (e == std::errc::read_only_file_system) return QStringLiteral("диск только для чтения");
-  if (e == std::errc::no_space_on_device) return QStringLiteral("диск заполнен");
-  if (e == std::errc::no_such_file_or_directory) return QStringLiteral("нет такой папки");
-  if (e == std::errc::is_a_directory) return QStringLiteral("это папка");
-  if (!report.reason.empty()) return QString::fromStdString(report.reason);
-  return QStringLiteral("ошибка ввода-вывода");
+  return QString::fromStdString(messages::TableFailure(report));
+}
+
+QString DefectText(const TableLoadReport& report) {
+  return QString::fromStdString(messages::TableDefect(report.defect, report.bad_line));
 }
 
 // What the user is told about the table file at start-up; empty when all went as usual
@@ -97,22 +92,19 @@ QString TableLoadMessage(const TableLoadReport& report) {
       return {};
     case Outcome::Repaired:
       return QStringLiteral(
-                 "Таблица %1 была испорчена (строка %2) и заменена стандартной; "
+                 "Таблица %1 была испорчена (%2) и заменена стандартной; "
                  "прежний файл сохранён как %3")
-          .arg(table)
-          .arg(report.bad_line)
-          .arg(QString::fromStdU16String(report.backup.filename().u16string()));
+          .arg(table, DefectText(report),
+               QString::fromStdU16String(report.backup.filename().u16string()));
     case Outcome::ReadFailed:
       return QStringLiteral("Таблицу %1 прочитать нельзя (%2); взята стандартная таблица")
           .arg(table, Why(report));
     case Outcome::WriteFailed:
       if (report.backup_failed)
         return QStringLiteral(
-                   "Таблица %1 испорчена (строка %2), а копию сделать нельзя (%3); "
+                   "Таблица %1 испорчена (%2), а копию сделать нельзя (%3); "
                    "файл не изменён, взята стандартная таблица")
-            .arg(table)
-            .arg(report.bad_line)
-            .arg(Why(report));
+            .arg(table, DefectText(report), Why(report));
       return QStringLiteral("Таблицу %1 записать нельзя (%2); взята стандартная таблица")
           .arg(table, Why(report));
   }

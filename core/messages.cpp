@@ -1,0 +1,216 @@
+#include "messages.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "utf8.h"
+
+namespace kirlator::messages {
+
+namespace {
+
+struct ErrorText {
+  int value;
+  const char* text;
+};
+
+// Every error a file operation (open, read, write, rename, link, stat, fsync, mmap)
+// may report on the systems the programs run on. Where two numbers are one on some
+// system (EAGAIN and EWOULDBLOCK, ENOTSUP and EOPNOTSUPP), the first one listed wins.
+constexpr ErrorText kErrorTexts[] = {
+    {ENOENT, "нет такого файла или папки"},
+    {EACCES, "нет доступа"},
+    {EPERM, "нет доступа"},
+    {ENOSPC, "нет места на диске"},
+#if defined(EDQUOT)
+    {EDQUOT, "превышена дисковая квота"},
+#endif
+    {EROFS, "файловая система только для чтения"},
+    {EISDIR, "это папка"},
+    {ENOTDIR, "часть пути не является папкой"},
+    {ELOOP, "слишком много уровней символических ссылок"},
+    {ENAMETOOLONG, "слишком длинное имя файла"},
+    {EMFILE, "программа открыла слишком много файлов"},
+    {ENFILE, "в системе открыто слишком много файлов"},
+    {EIO, "ошибка ввода-вывода"},
+    {EEXIST, "файл уже существует"},
+    {EBUSY, "файл или устройство заняты"},
+    {ETXTBSY, "файл занят: это выполняемая программа"},
+    {EXDEV, "файлы на разных файловых системах"},
+    {EFBIG, "файл слишком велик"},
+    {ENXIO, "нет такого устройства или адреса"},
+    {ENODEV, "нет такого устройства"},
+    {EINVAL, "недопустимый аргумент"},
+    {ENOMEM, "недостаточно памяти"},
+    {EAGAIN, "ресурс временно недоступен"},
+#if defined(EWOULDBLOCK)
+    {EWOULDBLOCK, "ресурс временно недоступен"},
+#endif
+    {EINTR, "прервано сигналом"},
+    {EPIPE, "канал закрыт с другой стороны"},
+    {ESPIPE, "файл не допускает перемещения по нему"},
+    {EOVERFLOW, "файл слишком велик для этой операции"},
+    {EBADF, "неверный дескриптор файла"},
+#if defined(ESTALE)
+    {ESTALE, "файл на сетевом диске больше недоступен"},
+#endif
+    {ENOTEMPTY, "папка не пуста"},
+    {EMLINK, "слишком много ссылок на файл"},
+    {EFAULT, "неверный адрес в памяти"},
+    {ENOTSUP, "операция не поддерживается"},
+#if defined(EOPNOTSUPP)
+    {EOPNOTSUPP, "операция не поддерживается"},
+#endif
+    {ENOSYS, "функция не поддерживается системой"},
+    {ENOTTY, "неподходящая операция для этого устройства"},
+    {ENOLCK, "нет свободных блокировок"},
+    {EDEADLK, "взаимная блокировка"},
+    {ETIMEDOUT, "время ожидания истекло"},
+    {ENOTCONN, "нет соединения"},
+    {ECONNRESET, "соединение сброшено"},
+    {ENOBUFS, "недостаточно места в буфере"},
+    {EILSEQ, "недопустимая последовательность байтов"},
+    {ECANCELED, "операция отменена"},
+    {EDOM, "недопустимое значение"},
+    {ERANGE, "значение вне допустимых пределов"},
+#if defined(ENOMEDIUM)
+    {ENOMEDIUM, "в устройстве нет носителя"},
+#endif
+#if defined(EREMOTEIO)
+    {EREMOTEIO, "ошибка ввода-вывода на удалённой стороне"},
+#endif
+#if defined(ENOLINK)
+    {ENOLINK, "связь с удалённым ресурсом потеряна"},
+#endif
+#if defined(EUCLEAN)
+    {EUCLEAN, "файловая система повреждена"},
+#endif
+#if defined(ENOKEY)
+    {ENOKEY, "нет ключа для зашифрованного файла"},
+#endif
+#if defined(EBADMSG)
+    {EBADMSG, "данные повреждены"},
+#endif
+};
+
+bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+std::string Hex(char32_t cp) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string digits;
+  for (char32_t v = cp; v != 0 || digits.size() < 4; v >>= 4)
+    digits.insert(digits.begin(), kDigits[v & 0xF]);
+  return "U+" + digits;
+}
+
+// Characters with no glyph of their own, which in a message would show as nothing or
+// change the text around them: combining marks, format characters, noncharacters.
+bool Invisible(char32_t cp) {
+  constexpr struct {
+    char32_t first, last;
+  } kRanges[] = {
+      {0x00AD, 0x00AD}, {0x0300, 0x036F}, {0x0483, 0x0489}, {0x061C, 0x061C},
+      {0x180E, 0x180E}, {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF}, {0x200B, 0x200F},
+      {0x2028, 0x202E}, {0x2060, 0x206F}, {0x20D0, 0x20FF}, {0xFDD0, 0xFDEF},
+      {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F}, {0xFEFF, 0xFEFF}, {0xFFF9, 0xFFFB},
+  };
+  for (const auto& r : kRanges) {
+    if (cp >= r.first && cp <= r.last) return true;
+  }
+  return (cp & 0xFFFE) == 0xFFFE;
+}
+
+}  // namespace
+
+std::string SystemError(int errno_value) {
+  for (const ErrorText& e : kErrorTexts) {
+    if (e.value == errno_value) return e.text;
+  }
+  return "системная ошибка № " + std::to_string(errno_value);
+}
+
+std::string SystemError(std::error_code ec) {
+  // The generic and the system category both hold errno values on the systems the
+  // programs run on; any other category's numbers mean something else.
+  if (ec.category() == std::generic_category() || ec.category() == std::system_category()) {
+    return SystemError(ec.value());
+  }
+  const std::error_condition generic = ec.default_error_condition();
+  if (generic.category() == std::generic_category()) return SystemError(generic.value());
+  return "системная ошибка № " + std::to_string(ec.value());
+}
+
+std::string TableFailure(const TableLoadReport& report) {
+  switch (report.failure) {
+    case TableLoadReport::Failure::NotRegularFile:
+      return std::string(kNotRegularFile);
+    case TableLoadReport::Failure::SystemError:
+      return SystemError(report.error);
+    case TableLoadReport::Failure::None:
+      break;
+  }
+  return SystemError(EIO);
+}
+
+std::string TableDefect(TableLoadReport::Defect defect, int line) {
+  const std::string at = "строка " + std::to_string(line);
+  switch (defect) {
+    case TableLoadReport::Defect::MissingLine:
+      return at + ": её нет, в файле меньше 33 строк";
+    case TableLoadReport::Defect::EmptyLine:
+      return at + ": пустая";
+    case TableLoadReport::Defect::EmptyLatin:
+      return at + ": нет латинской части";
+    case TableLoadReport::Defect::LineTooLong:
+      return at + ": слишком длинная";
+    case TableLoadReport::Defect::None:
+      break;
+  }
+  return at;
+}
+
+TextPosition PositionOf(std::u16string_view text, std::size_t index) {
+  TextPosition pos;
+  const std::size_t end = std::min(index, text.size());
+  for (std::size_t i = 0; i < end; ++i) {
+    const char16_t c = text[i];
+    // The second unit of a CR LF or of a surrogate pair stands where the first one does.
+    const bool pair = i + 1 < text.size() && ((c == u'\r' && text[i + 1] == u'\n') ||
+                                              (IsHighSurrogate(c) && IsLowSurrogate(text[i + 1])));
+    if (pair && i + 1 == end) break;
+    if (pair) ++i;
+    if (c == u'\n' || c == u'\r') {
+      ++pos.line;
+      pos.column = 1;
+    } else {
+      ++pos.column;
+    }
+  }
+  return pos;
+}
+
+std::string DescribeCodePoint(char32_t cp) {
+  const bool control = cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
+  const bool surrogate = cp >= 0xD800 && cp <= 0xDFFF;
+  if (control || surrogate || cp > 0x10FFFF || Invisible(cp)) return Hex(cp);
+  std::u16string unit;
+  if (cp >= 0x10000) {
+    unit += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+    unit += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+  } else {
+    unit += static_cast<char16_t>(cp);
+  }
+  return "«" + utf8::Encode(unit) + "» (" + Hex(cp) + ")";
+}
+
+std::string DescribeChar(std::u16string_view text, std::size_t index) {
+  const char16_t u = text[index];
+  if (IsHighSurrogate(u) && index + 1 < text.size() && IsLowSurrogate(text[index + 1])) {
+    return DescribeCodePoint(0x10000 + ((char32_t{u} - 0xD800) << 10) +
+                             (char32_t{text[index + 1]} - 0xDC00));
+  }
+  return DescribeCodePoint(u);
+}
+
+}  // namespace kirlator::messages

@@ -1,0 +1,46 @@
+#pragma once
+
+// The words both programs use to tell the user what went wrong, so that one failure reads
+// the same in the window and in the converter. Every text is UTF-8, Russian and lower
+// case, made to stand inside a sentence: "(нет места на диске)", ": это папка".
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "table_file.h"
+
+namespace kirlator::messages {
+
+// What the system said, in Russian: one text per error number a file operation can
+// return; an unknown one is named by its number. Never the system's own (English) words.
+std::string SystemError(int errno_value);
+std::string SystemError(std::error_code ec);
+
+// A path that names a pipe, a device or a socket where a file was expected.
+inline constexpr std::string_view kNotRegularFile = "это не обычный файл";
+
+// Why a table file could not be read or written, as the report says it.
+std::string TableFailure(const TableLoadReport& report);
+
+// What makes a table file unusable: "строка 5: нет латинской части".
+std::string TableDefect(TableLoadReport::Defect defect, int line);
+
+// 1-based line and column of the character that starts at code unit `index`. A line
+// ends at LF, at CR LF or at a CR alone; the CR and the LF of a CR LF are one line end
+// and stand at the same place. Columns count characters: a surrogate pair is one column.
+struct TextPosition {
+  std::size_t line = 1;
+  std::size_t column = 1;
+  bool operator==(const TextPosition&) const = default;
+};
+TextPosition PositionOf(std::u16string_view text, std::size_t index);
+
+// A character for a message: «щ» (U+0449); control characters and lone surrogates only
+// by their number, since their glyph would garble the line.
+std::string DescribeCodePoint(char32_t cp);
+// The character that starts at `index` (a surrogate pair as one).
+std::string DescribeChar(std::u16string_view text, std::size_t index);
+
+}  // namespace kirlator::messages
