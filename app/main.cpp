@@ -2,7 +2,6 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QStandardPaths>
 #include <QTranslator>
 #include <filesystem>
 #include <memory>
@@ -33,8 +32,9 @@ int main(int argc, char** argv) {
 
   const QFileInfo exe(QApplication::applicationFilePath());
   const std::filesystem::path exe_dir(exe.absolutePath().toStdU16String());
-  const std::filesystem::path config_dir(
-      QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation).toStdU16String());
+  // The converter's own rule, not QStandardPaths: Qt takes a relative XDG_CONFIG_HOME
+  // as it is and an unset HOME as "/", which the XDG rule does not.
+  const std::filesystem::path config_dir = kirlator::UserConfigDir("", "kirlator");
   kirlator::ui::StartupOptions options;
   options.exe_base_name = exe.completeBaseName();
   options.table_path =

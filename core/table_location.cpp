@@ -1,5 +1,9 @@
 #include "table_location.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -38,6 +42,24 @@ bool CanCreateFileIn(const fs::path& dir) {
 
 }  // namespace
 
+std::string AccountHome() {
+  // getpwuid_r with a buffer that grows: a directory service may answer long entries.
+  std::string buffer(1024, '\0');
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    const int rc = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found);
+    if (rc == ERANGE) {
+      buffer.resize(buffer.size() * 4);
+      continue;
+    }
+    if (rc != 0 || found == nullptr || found->pw_dir == nullptr) return {};
+    const std::string dir = found->pw_dir;
+    return fs::path(dir).is_absolute() ? dir : std::string();
+  }
+  return {};
+}
+
 TableLocationChoice ChooseTableLocation(const TableLocationFacts& facts,
                                         std::string_view exe_base_name) {
   const bool beside = facts.exe_dir_has_table || (facts.exe_dir_writable && !facts.installed) ||
@@ -65,12 +87,18 @@ TableLocationChoice LocateTableFile(const fs::path& exe_dir, std::string_view ex
 
 fs::path UserConfigDir(const char* xdg_config_home, const char* home, std::string_view organization,
                        std::string_view application) {
+  // A relative value would name a different folder from every working directory, so the
+  // XDG rule is to ignore it, as an empty one.
+  const auto absolute = [](const char* value) {
+    return value != nullptr && *value != '\0' && fs::path(value).is_absolute();
+  };
   fs::path dir;
-  if (xdg_config_home != nullptr && *xdg_config_home != '\0') {
+  if (absolute(xdg_config_home)) {
     dir = xdg_config_home;
   } else {
-    dir = (home != nullptr && *home != '\0') ? fs::path(home) : fs::path("/");
-    dir /= ".config";
+    const std::string account_home = absolute(home) ? std::string(home) : AccountHome();
+    if (account_home.empty()) return {};
+    dir = fs::path(account_home) / ".config";
   }
   if (!organization.empty()) dir /= fs::path(std::string(organization));
   dir /= fs::path(std::string(application));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace kirlator {
@@ -42,18 +43,24 @@ TableLocationChoice ChooseTableLocation(const TableLocationFacts& facts,
 // installed when its shared files lie beside its bin folder (exe_dir/../share/kirlator),
 // as installing it or its package puts them. When the choice is the
 // configuration folder, creates that folder (a failure shows later, when the table is
-// written). The window passes Qt's AppConfigLocation, the command-line converter
-// UserConfigDir(), so both find the same file.
+// written). Both programs pass UserConfigDir(), so both find the same file.
 TableLocationChoice LocateTableFile(const std::filesystem::path& exe_dir,
                                     std::string_view exe_base_name,
                                     const std::filesystem::path& config_dir);
 
-// The program's configuration folder as Qt's QStandardPaths::AppConfigLocation gives it
-// on Linux for these names: $XDG_CONFIG_HOME when set and not empty, else $HOME/.config
-// (an empty or missing HOME counts as "/"), then the organisation's folder when there is
-// one, then the application's. The environment values may be null.
+// The program's configuration folder: $XDG_CONFIG_HOME when it is an absolute path, else
+// the home folder's .config, then the organisation's folder when there is one, then the
+// application's. The home folder is $HOME when it is an absolute path, else the one the
+// password database gives the user (getpwuid). A relative or empty value counts as
+// unset, as the XDG rule says. Empty when no home folder is known. For absolute values
+// this is where Qt's AppConfigLocation puts it, so a file that the window found there
+// before stays found. The environment values may be null.
 std::filesystem::path UserConfigDir(const char* xdg_config_home, const char* home,
                                     std::string_view organization, std::string_view application);
+
+// The user's home folder from the password database, or empty when it names none (or a
+// relative one).
+std::string AccountHome();
 
 // The same, from the process's environment.
 std::filesystem::path UserConfigDir(std::string_view organization, std::string_view application);

@@ -36,8 +36,10 @@ class EnvVar {
   std::optional<std::string> old_;
 };
 
-// Both programs must land on the same file, so the converter's own computation is
-// checked against what Qt answers the window under the same environment and names.
+// Where the values are absolute, the configuration folder is the one Qt's
+// AppConfigLocation gives, so a table file the window kept there before is still found.
+// (For relative or missing values Qt does not follow the XDG rule, and both programs
+// use the converter's computation instead.)
 TEST(UserConfigDir, AgreesWithQtAppConfigLocation) {
   struct Row {
     const char* name;
@@ -51,8 +53,6 @@ TEST(UserConfigDir, AgreesWithQtAppConfigLocation) {
       {"XDG_CONFIG_HOME empty", "", "/home/u", ""},
       {"XDG_CONFIG_HOME unset", nullptr, "/home/u", ""},
       {"HOME with a trailing slash", nullptr, "/home/u/", ""},
-      {"HOME empty", nullptr, "", ""},
-      {"HOME unset", nullptr, nullptr, ""},
       {"an organisation", nullptr, "/home/u", "Kirlator"},
   };
   const QString old_org = QCoreApplication::organizationName();

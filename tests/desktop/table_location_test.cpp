@@ -1,6 +1,7 @@
 #include "core/table_location.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -67,20 +68,28 @@ TEST(ChooseTableLocation, NamesTheFileAfterTheExecutableInBothPlaces) {
 }
 
 TEST(UserConfigDir, FollowsXdgConfigHomeThenHome) {
+  // The password database's answer, the fallback for a HOME that is unset or not usable.
+  const passwd* account = getpwuid(getuid());
+  ASSERT_NE(account, nullptr);
+  const std::string account_config = std::string(account->pw_dir) + "/.config/kirlator";
   struct Row {
     const char* name;
     const char* xdg;
     const char* home;
     const char* organization;
-    const char* expected;
+    std::string expected;
   };
   const Row rows[] = {
       {"XDG_CONFIG_HOME set", "/x/conf", "/home/u", "", "/x/conf/kirlator"},
       {"XDG_CONFIG_HOME empty", "", "/home/u", "", "/home/u/.config/kirlator"},
       {"XDG_CONFIG_HOME missing", nullptr, "/home/u", "", "/home/u/.config/kirlator"},
+      {"XDG_CONFIG_HOME relative", "conf", "/home/u", "", "/home/u/.config/kirlator"},
+      {"XDG_CONFIG_HOME dot", ".", "/home/u", "", "/home/u/.config/kirlator"},
       {"with an organisation", nullptr, "/home/u", "Kirlator", "/home/u/.config/Kirlator/kirlator"},
-      {"no HOME", nullptr, nullptr, "", "/.config/kirlator"},
-      {"empty HOME", nullptr, "", "", "/.config/kirlator"},
+      {"no HOME", nullptr, nullptr, "", account_config},
+      {"empty HOME", nullptr, "", "", account_config},
+      {"relative HOME", nullptr, "home/u", "", account_config},
+      {"relative HOME and XDG_CONFIG_HOME", "conf", "home/u", "", account_config},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
