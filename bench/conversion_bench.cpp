@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "core/case_aware.h"
 #include "core/conversion.h"
 #include "core/cp1251.h"
 #include "core/single_pass.h"
@@ -150,6 +151,15 @@ void SinglePass(benchmark::State& state, Direction direction, const std::u16stri
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
+// The case-aware conversion, to be read against the plain one of the same text.
+void CaseAware(benchmark::State& state, Direction direction, const std::u16string& text) {
+  for (auto _ : state) {
+    std::u16string result = ConvertCaseAware(Table(), direction, text);
+    benchmark::DoNotOptimize(result.data());
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
 template <typename F>
 void Codec(benchmark::State& state, std::size_t chars, F f) {
   for (auto _ : state) {
@@ -179,6 +189,10 @@ void Register(const Texts& t) {
         [&cyr](benchmark::State& st) { SinglePass(st, Direction::ToLatin, cyr); });
     add("SinglePass/ToCyrillic",
         [&lat](benchmark::State& st) { SinglePass(st, Direction::ToCyrillic, lat); });
+    add("CaseAware/ToLatin",
+        [&cyr](benchmark::State& st) { CaseAware(st, Direction::ToLatin, cyr); });
+    add("CaseAware/ToCyrillic",
+        [&lat](benchmark::State& st) { CaseAware(st, Direction::ToCyrillic, lat); });
     add("Cp1251/Decode",
         [&cp, n](benchmark::State& st) { Codec(st, n, [&cp] { return cp1251::Decode(cp); }); });
     add("Cp1251/Encode", [&cp_text, n](benchmark::State& st) {
@@ -233,6 +247,16 @@ class SummaryReporter : public benchmark::ConsoleReporter {
         std::printf("  %-22s %12.3f %12.2f %10.2f\n", name, t * 1e3, t / memcpy66, t / lookup);
       }
     }
+    std::printf("\nCase-aware over plain (the single scan) of the same text\n");
+    for (const std::size_t n : kSizes) {
+      for (const char* direction : {"ToLatin", "ToCyrillic"}) {
+        const double plain = Median(std::string("SinglePass/") + direction, n);
+        const double aware = Median(std::string("CaseAware/") + direction, n);
+        if (plain <= 0 || aware <= 0) continue;
+        std::printf("  %zu characters %-10s %8.3f ms %8.3f ms %6.2f\n", n, direction, plain * 1e3,
+                    aware * 1e3, aware / plain);
+      }
+    }
     std::printf("\nTime per character, 10 Mi characters over 1 Mi characters\n");
     for (const char* name : kMeasured) {
       const double small = Median(name, kSizes[1]);
@@ -247,9 +271,10 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 
  private:
   static constexpr const char* kMeasured[] = {
-      "Passes/ToLatin",    "Passes/ToCyrillic", "SinglePass/ToLatin", "SinglePass/ToCyrillic",
-      "Cp1251/Decode",     "Cp1251/Encode",     "Utf8/Validate",      "Utf8/Decode",
-      "Utf8/DecodeStrict", "Utf8/Encode",       "Floor/Lookup",       "Floor/Memcpy66"};
+      "Passes/ToLatin",    "Passes/ToCyrillic",    "SinglePass/ToLatin", "SinglePass/ToCyrillic",
+      "CaseAware/ToLatin", "CaseAware/ToCyrillic", "Cp1251/Decode",      "Cp1251/Encode",
+      "Utf8/Validate",     "Utf8/Decode",          "Utf8/DecodeStrict",  "Utf8/Encode",
+      "Floor/Lookup",      "Floor/Memcpy66"};
 
   double Median(const std::string& name, std::size_t n) const {
     const std::string key = name + "/" + std::to_string(n);

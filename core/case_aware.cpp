@@ -2,6 +2,7 @@
 
 #include <bitset>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -9,21 +10,29 @@
 
 #include "single_pass.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kirlator {
 
 namespace {
 
 using LetterSet = std::bitset<0x10000>;
 
-// The letters of the table for one direction, with their case worked out once.
-struct Letters {
-  LetterSet letter;
-  LetterSet cased;  // has a case: upper and lower forms differ
-  LetterSet upper;  // cased and in upper case
-};
+// What a code unit is to the words of one direction: a letter of the table, with case
+// or without, upper case or not; and whether it is one of the rare units the
+// separator is picked from.
+enum : std::uint8_t { kLetter = 1, kCased = 2, kUpper = 4, kRare = 8 };
 
-std::unique_ptr<Letters> TableLetters(const TranslitTable& t, Direction direction) {
-  auto letters = std::make_unique<Letters>();
+// The noncharacters U+FDD0..U+FDEF, which no text is meant to hold: a separator is
+// looked for among them first, so that finding one costs no pass of its own.
+constexpr char16_t kRareFirst = 0xFDD0;
+constexpr char16_t kRareCount = 32;
+
+std::vector<std::uint8_t> UnitClasses(const TranslitTable& t, Direction direction) {
+  std::vector<std::uint8_t> classes(0x10000, 0);
+  for (char16_t c = 0; c < kRareCount; ++c) classes[kRareFirst + c] = kRare;
   const auto& small = direction == Direction::ToLatin ? t.CyrSmall : t.LatSmall;
   const auto& big = direction == Direction::ToLatin ? t.CyrBig : t.LatBig;
   for (const auto* column : {&small, &big}) {
@@ -31,14 +40,15 @@ std::unique_ptr<Letters> TableLetters(const TranslitTable& t, Direction directio
       for (char16_t c : cell) {
         for (char16_t form : {c, ToUpperChar(c), ToLowerChar(c)}) {
           const bool cased = ToUpperChar(form) != ToLowerChar(form);
-          letters->letter.set(form);
-          letters->cased.set(form, cased);
-          letters->upper.set(form, cased && form == ToUpperChar(form));
+          std::uint8_t& k = classes[form];
+          k |= kLetter;
+          if (cased) k |= kCased;
+          if (cased && form == ToUpperChar(form)) k |= kUpper;
         }
       }
     }
   }
-  return letters;
+  return classes;
 }
 
 // The table a word in capitals converts with: every insertion into Latin in capitals;
@@ -60,53 +70,6 @@ TranslitTable CapitalsTable(const TranslitTable& t, Direction direction) {
   return caps;
 }
 
-struct Word {
-  std::size_t begin = 0;
-  std::size_t end = 0;
-  int letters = 0;  // cased letters
-  bool capitals = false;
-  bool single_capital = false;  // its only cased letter is a capital
-};
-
-std::vector<Word> SplitWords(std::u16string_view text, const Letters& letters) {
-  std::vector<Word> words;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    if (!letters.letter.test(text[i])) {
-      ++i;
-      continue;
-    }
-    Word w;
-    w.begin = i;
-    int upper = 0;
-    for (; i < text.size() && letters.letter.test(text[i]); ++i) {
-      if (letters.cased.test(text[i])) ++w.letters;
-      if (letters.upper.test(text[i])) ++upper;
-    }
-    w.end = i;
-    w.capitals = w.letters >= 2 && upper == w.letters;
-    w.single_capital = w.letters == 1 && upper == 1;
-    words.push_back(w);
-  }
-  return words;
-}
-
-// A single capital takes the case of the next word of two or more letters, or of the
-// previous one when none follows.
-void DecideSingleCapitals(std::vector<Word>& words) {
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    if (!words[i].single_capital) continue;
-    const Word* neighbour = nullptr;
-    for (std::size_t j = i + 1; j < words.size() && !neighbour; ++j) {
-      if (words[j].letters >= 2) neighbour = &words[j];
-    }
-    for (std::size_t j = i; j-- > 0 && !neighbour;) {
-      if (words[j].letters >= 2) neighbour = &words[j];
-    }
-    words[i].capitals = neighbour && neighbour->capitals;
-  }
-}
-
 struct Stretch {
   std::size_t begin = 0;
   std::size_t end = 0;
@@ -115,23 +78,99 @@ struct Stretch {
 
 // The text cut where words of one kind give way to the other; what lies between two
 // words goes with the word before it.
-std::vector<Stretch> Stretches(std::size_t size, const std::vector<Word>& words) {
-  std::vector<Stretch> stretches{{0, size, false}};
-  for (const Word& w : words) {
-    if (w.capitals == stretches.back().capitals) continue;
-    stretches.back().end = w.begin;
-    stretches.push_back({w.begin, size, w.capitals});
+class Stretches {
+ public:
+  explicit Stretches(std::size_t size) : size_(size), list_{{0, size, false}} {}
+  void Word(std::size_t begin, bool capitals) {
+    if (capitals == list_.back().capitals) return;
+    list_.back().end = begin;
+    list_.push_back({begin, size_, capitals});
   }
-  return stretches;
+  const std::vector<Stretch>& list() const { return list_; }
+
+ private:
+  std::size_t size_;
+  std::vector<Stretch> list_;
+};
+
+struct Words {
+  std::vector<Stretch> stretches;
+  std::uint32_t rare_used = 0;  // bit k: U+FDD0 + k occurs in the text
+};
+
+// One pass over the words. A word is in capitals when it has two or more cased letters,
+// all upper case. A single capital takes the case of the next word of two or more
+// letters, or of the previous one when none follows: it waits, with the words after it,
+// until such a word comes or the text ends, so a text of many single capitals stays
+// linear.
+Words SplitWords(std::u16string_view text, const std::vector<std::uint8_t>& classes) {
+  Words words{};
+  Stretches stretches(text.size());
+  struct Waiting {
+    std::size_t begin;
+    bool single_capital;  // otherwise a word without two cased letters: not in capitals
+  };
+  std::vector<Waiting> waiting;
+  bool previous_capitals = false;  // the last word of two or more letters
+  const auto settle = [&](bool capitals) {
+    for (const Waiting& w : waiting) stretches.Word(w.begin, w.single_capital && capitals);
+    waiting.clear();
+  };
+  const std::uint8_t* k = classes.data();
+  const char16_t* s = text.data();
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    if (waiting.empty() && !previous_capitals && !stretches.list().back().capitals) {
+      // Quiet: a word without a capital changes nothing here, so only a capital needs a
+      // look, from the start of its word.
+      for (; i < n; ++i) {
+        const std::uint8_t c = k[s[i]];
+        if (c & kUpper) break;
+        if (c & kRare) words.rare_used |= 1u << (s[i] - kRareFirst);
+      }
+      if (i == n) break;
+      // No step has looked at the letters before it in its word: a capital is a letter,
+      // and every word looked at ends at a unit that is not.
+      while (i > 0 && (k[s[i - 1]] & kLetter)) --i;
+    }
+    const std::uint8_t first = k[s[i]];
+    if (!(first & kLetter)) {
+      if (first & kRare) words.rare_used |= 1u << (s[i] - kRareFirst);
+      ++i;
+      continue;
+    }
+    const std::size_t begin = i;
+    int letters = 0;
+    int upper = 0;
+    for (std::uint8_t c; i < n && ((c = k[s[i]]) & kLetter); ++i) {
+      letters += (c & kCased) != 0;
+      upper += (c & kUpper) != 0;
+    }
+    if (letters >= 2) {
+      const bool capitals = upper == letters;
+      settle(capitals);
+      stretches.Word(begin, capitals);
+      previous_capitals = capitals;
+    } else if (letters == 1 && upper == 1) {
+      waiting.push_back({begin, true});
+    } else if (!waiting.empty()) {
+      waiting.push_back({begin, false});
+    } else {
+      stretches.Word(begin, false);
+    }
+  }
+  settle(previous_capitals);
+  words.stretches = stretches.list();
+  return words;
 }
 
 // A character found neither in the text nor in any cell of the tables, if there is one.
 // No replacement matches it or inserts it, so stretches joined by it convert each on
 // its own in a single call.
-std::optional<char16_t> Separator(std::u16string_view text,
+std::optional<char16_t> Separator(std::u16string_view text, std::uint32_t rare_used,
                                   std::initializer_list<const TranslitTable*> tables) {
   auto used = std::make_unique<LetterSet>();
-  for (char16_t c : text) used->set(c);
   for (const TranslitTable* t : tables) {
     for (const auto* column : {&t->CyrSmall, &t->LatSmall, &t->CyrBig, &t->LatBig}) {
       for (const std::u16string& cell : *column) {
@@ -139,63 +178,92 @@ std::optional<char16_t> Separator(std::u16string_view text,
       }
     }
   }
+  for (char16_t c = 0; c < kRareCount; ++c) {
+    if (!(rare_used >> c & 1) && !used->test(kRareFirst + c)) return kRareFirst + c;
+  }
+  for (char16_t c : text) used->set(c);
   for (std::size_t c = 1; c < used->size(); ++c) {
     if (!used->test(c)) return static_cast<char16_t>(c);
   }
   return std::nullopt;
 }
 
-// The converted text of each stretch of one kind.
-std::vector<std::u16string> ConvertStretches(const TranslitTable& table, Direction direction,
-                                             std::u16string_view text,
-                                             const std::vector<Stretch>& stretches, bool capitals,
-                                             std::optional<char16_t> separator) {
-  std::vector<std::u16string> converted;
-  if (!separator) {
-    for (const Stretch& s : stretches) {
-      if (s.capitals == capitals) {
-        converted.push_back(Convert(table, direction, text.substr(s.begin, s.end - s.begin)));
-      }
-    }
-    return converted;
+// The conversion with one table, set up once: setting up the single scan costs more
+// than converting a short stretch.
+class OneTable {
+ public:
+  OneTable(const TranslitTable& table, Direction direction)
+      : table_(table),
+        direction_(direction),
+        single_(SinglePassConverter::Build(table, direction)) {}
+  std::u16string operator()(std::u16string_view text) const {
+    if (single_) return single_->Convert(text);
+    UninterruptedHost host;
+    std::u16string result;
+    Conv(table_, direction_, text, result, host);
+    return result;
   }
-  std::u16string joined;
-  for (const Stretch& s : stretches) {
-    if (s.capitals != capitals) continue;
-    joined += text.substr(s.begin, s.end - s.begin);
-    joined += *separator;
+
+ private:
+  const TranslitTable& table_;
+  Direction direction_;
+  std::optional<SinglePassConverter> single_;
+};
+
+// The first `unit` at or after `from` in `s`, which holds one there.
+std::size_t FindUnit(const std::u16string& s, std::size_t from, char16_t unit) {
+#if defined(__SSE2__)
+  const __m128i needle = _mm_set1_epi16(static_cast<short>(unit));
+  for (; from + 8 <= s.size(); from += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + from));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(v, needle)));
+    if (mask != 0) return from + static_cast<std::size_t>(__builtin_ctz(mask)) / 2;
   }
-  const std::u16string all = Convert(table, direction, joined);
-  for (std::size_t start = 0, end; (end = all.find(*separator, start)) != all.npos;
-       start = end + 1) {
-    converted.push_back(all.substr(start, end - start));
-  }
-  return converted;
+#endif
+  return s.find(unit, from);
 }
 
 }  // namespace
 
 std::u16string ConvertCaseAware(const TranslitTable& ordered, Direction direction,
                                 std::u16string_view text) {
-  const std::unique_ptr<Letters> letters = TableLetters(ordered, direction);
-  std::vector<Word> words = SplitWords(text, *letters);
-  DecideSingleCapitals(words);
+  const Words words = SplitWords(text, UnitClasses(ordered, direction));
+  const std::vector<Stretch>& stretches = words.stretches;
+  const OneTable ordinary(ordered, direction);
+  if (stretches.size() == 1 && !stretches[0].capitals) return ordinary(text);
 
   // Converting a stretch of words and what lies between them in one piece gives the
   // same text as converting word by word, since no replacement reaches past a word.
-  const std::vector<Stretch> stretches = Stretches(text.size(), words);
-  const TranslitTable caps = CapitalsTable(ordered, direction);
-  const std::optional<char16_t> separator = Separator(text, {&ordered, &caps});
-  const std::vector<std::u16string> ordinary =
-      ConvertStretches(ordered, direction, text, stretches, false, separator);
-  const std::vector<std::u16string> capitals =
-      ConvertStretches(caps, direction, text, stretches, true, separator);
-
+  const TranslitTable caps_table = CapitalsTable(ordered, direction);
+  const OneTable capitals(caps_table, direction);
+  const std::optional<char16_t> separator =
+      Separator(text, words.rare_used, {&ordered, &caps_table});
   std::u16string out;
-  std::size_t next_ordinary = 0;
-  std::size_t next_capitals = 0;
+  if (!separator) {
+    for (const Stretch& s : stretches) {
+      const std::u16string_view piece = text.substr(s.begin, s.end - s.begin);
+      out += s.capitals ? capitals(piece) : ordinary(piece);
+    }
+    return out;
+  }
+
+  // Each kind converts in one call: its stretches in order, a separator after each.
+  // Stretches alternate, so the separators of one kind's result mark where the other's
+  // go in between.
+  std::u16string joined[2];
   for (const Stretch& s : stretches) {
-    out += s.capitals ? capitals[next_capitals++] : ordinary[next_ordinary++];
+    joined[s.capitals] += text.substr(s.begin, s.end - s.begin);
+    joined[s.capitals] += *separator;
+  }
+  const std::u16string converted[2] = {ordinary(joined[0]), capitals(joined[1])};
+  std::size_t at[2] = {0, 0};
+  out.reserve(converted[0].size() + converted[1].size());
+  for (const Stretch& s : stretches) {
+    const std::u16string& c = converted[s.capitals];
+    std::size_t& from = at[s.capitals];
+    const std::size_t end = FindUnit(c, from, *separator);
+    out.append(c, from, end - from);
+    from = end + 1;
   }
   return out;
 }

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/single_pass.h"
 #include "core/translit_table.h"
@@ -97,6 +99,78 @@ TEST(CaseAware, CapitalsSurviveARoundTrip) {
     EXPECT_EQ(ConvertCaseAware(table, Direction::ToCyrillic, latin), text)
         << Show(text) << " -> " << Show(latin);
   }
+}
+
+// The rule for a single capital, decided the plain way (looking along the words for
+// each one) over random runs of words whose conversions are known one by one.
+TEST(CaseAware, SingleCapitalsFollowTheirNeighbourAsThePlainRuleSays) {
+  const TranslitTable table = BuiltinTable();
+  struct Vocabulary {
+    std::u16string_view word;
+    std::u16string_view ordinary;  // its conversion when it is not in capitals
+    std::u16string_view capitals;  // when it is
+    bool single;                   // one cased letter, a capital
+    bool long_word;                // two or more cased letters
+    bool own_capitals;             // a long word in capitals
+  };
+  const Vocabulary words[] = {
+      {u"Я", u"Ya", u"YA", true, false, false},
+      {u"Ж", u"Zh", u"ZH", true, false, false},
+      {u"Ь", u"'", u"'", true, false, false},
+      {u"ЩУКА", u"SCHUKA", u"SCHUKA", false, true, true},
+      {u"ЁЖ", u"YOZH", u"YOZH", false, true, true},
+      {u"щука", u"schuka", u"schuka", false, true, false},
+      {u"Юля", u"Yulya", u"Yulya", false, true, false},
+  };
+  const std::u16string_view gaps[] = {u" ", u", ", u"\n", u" 5 "};
+  std::mt19937 random(12);
+  for (int run = 0; run < 2000; ++run) {
+    std::vector<int> picked(1 + random() % 12);
+    for (int& w : picked) w = static_cast<int>(random() % std::size(words));
+    std::u16string text;
+    std::u16string expected;
+    for (std::size_t i = 0; i < picked.size(); ++i) {
+      const Vocabulary& w = words[picked[i]];
+      bool capitals = w.own_capitals;
+      if (w.single) {
+        const Vocabulary* neighbour = nullptr;
+        for (std::size_t j = i + 1; j < picked.size() && !neighbour; ++j) {
+          if (words[picked[j]].long_word) neighbour = &words[picked[j]];
+        }
+        for (std::size_t j = i; j-- > 0 && !neighbour;) {
+          if (words[picked[j]].long_word) neighbour = &words[picked[j]];
+        }
+        capitals = neighbour && neighbour->own_capitals;
+      }
+      const std::u16string_view gap = gaps[random() % std::size(gaps)];
+      text += w.word;
+      text += gap;
+      expected += capitals ? w.capitals : w.ordinary;
+      expected += gap;
+    }
+    ASSERT_EQ(ConvertCaseAware(table, Direction::ToLatin, text), expected) << Show(text);
+  }
+}
+
+// A million single capitals next to one long word: each takes that word's case, from
+// after them or, with nothing after them, from before. Looking along the words afresh
+// for every capital takes hours here (the ctest timeout ends it); one pass each way
+// takes a fraction of a second.
+TEST(CaseAware, ManySingleCapitalsDecideInOnePass) {
+  const TranslitTable table = BuiltinTable();
+  constexpr std::size_t kCapitals = 1000000;
+  std::u16string capitals;
+  std::u16string as_capitals;
+  std::u16string as_capitalised;
+  for (std::size_t i = 0; i < kCapitals; ++i) {
+    capitals += u"Я ";
+    as_capitals += u"YA ";
+    as_capitalised += u"Ya ";
+  }
+  EXPECT_TRUE(ConvertCaseAware(table, Direction::ToLatin, capitals + u"ЩУКА") ==
+              as_capitals + u"SCHUKA");
+  EXPECT_TRUE(ConvertCaseAware(table, Direction::ToLatin, u"щука " + capitals) ==
+              u"schuka " + as_capitalised);
 }
 
 }  // namespace
