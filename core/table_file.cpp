@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fstream>
+#include <new>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -279,6 +280,42 @@ std::string BuiltinTableFileBytes() {
 
 std::error_code TableDefault(TranslitTable& table, const fs::path& path) {
   return WriteBuiltin(table, path);
+}
+
+TableReadReport TableRead(TranslitTable& table, const fs::path& path) {
+  TableReadReport report;
+  try {
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (ec || !fs::exists(status)) {
+      report.status = TableReadReport::Status::SystemError;
+      report.error = ec ? ec : std::make_error_code(std::errc::no_such_file_or_directory);
+      return report;
+    }
+    if (fs::is_directory(status)) {
+      report.status = TableReadReport::Status::SystemError;
+      report.error = std::make_error_code(std::errc::is_a_directory);
+      return report;
+    }
+    if (!fs::is_regular_file(status)) {
+      report.status = TableReadReport::Status::NotRegularFile;
+      return report;
+    }
+    const RawLines raw = ReadLines(path);
+    if (raw.error) {
+      report.status = TableReadReport::Status::SystemError;
+      report.error = raw.error;
+      return report;
+    }
+    report.encoding = DetectLines(raw);
+    report.bad_line = RowsFromLines(table, raw, report.encoding, &report.defect);
+    if (report.bad_line != 0) report.status = TableReadReport::Status::Unusable;
+    return report;
+  } catch (const std::bad_alloc&) {
+    report.status = TableReadReport::Status::SystemError;
+    report.error = std::make_error_code(std::errc::not_enough_memory);
+    return report;
+  }
 }
 
 TableLoadReport TableLoad(TranslitTable& table, const fs::path& path) {

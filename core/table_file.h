@@ -65,6 +65,28 @@ struct TableLoadReport {
 // backup can be made, it is not rewritten.
 TableLoadReport TableLoad(TranslitTable& table, const std::filesystem::path& path);
 
+// What reading a table file found, for callers that must never write it.
+struct TableReadReport {
+  enum class Status {
+    Read,            // the table came from the file
+    SystemError,     // the file could not be opened or read (a missing one included)
+    NotRegularFile,  // a pipe, a device, a socket: not read, since that could block
+    Unusable,        // the file was read, but `bad_line` makes it no table
+  };
+  Status status = Status::Read;
+  std::error_code error;                                           // SystemError
+  int bad_line = 0;                                                // Unusable: 1-based
+  TableLoadReport::Defect defect = TableLoadReport::Defect::None;  // Unusable
+  utf8::TextEncoding encoding = utf8::TextEncoding::Cp1251;        // how the file was read
+
+  bool ok() const { return status == Status::Read; }
+};
+
+// Reads the table at `path` by the rules of TableLoad, without its recovery: it never
+// creates, repairs, backs up or rewrites anything. On success all four columns are
+// filled and case-derived (the caller still sorts); otherwise `table` is unspecified.
+TableReadReport TableRead(TranslitTable& table, const std::filesystem::path& path);
+
 // Installs the built-in rows into CyrSmall and LatSmall and writes them to `path`
 // (33 lines "letter space Latin" CR LF, Windows-1251, 174 bytes) atomically: a
 // temporary file in the same folder, flushed, then renamed over the old one.

@@ -27,20 +27,24 @@ constexpr std::u16string_view kLineLetters = u"абвгдеёжзийклмно�
 struct Preset {
   const char* file;
   std::array<std::u16string_view, kTableRows> latin;  // in the order of kLineLetters
+  std::u16string_view description;                    // the line after the rows
 };
 
 const Preset kBuiltin{"builtin.CHR",
                       {u"a", u"b", u"v",  u"g",  u"d",   u"e", u"yo", u"zh", u"z",  u"i",  u"j",
                        u"k", u"l", u"m",  u"n",  u"o",   u"p", u"r",  u"s",  u"t",  u"u",  u"f",
-                       u"x", u"c", u"ch", u"sh", u"sch", u"'", u"y",  u"'",  u"e'", u"yu", u"ya"}};
+                       u"x", u"c", u"ch", u"sh", u"sch", u"'", u"y",  u"'",  u"e'", u"yu", u"ya"},
+                      u"встроенная таблица программы"};
 const Preset kGost{"gost-7.79-2000-b.CHR",
                    {u"a", u"b",  u"v",  u"g",  u"d",   u"e", u"yo", u"zh", u"z",  u"i",  u"j",
                     u"k", u"l",  u"m",  u"n",  u"o",   u"p", u"r",  u"s",  u"t",  u"u",  u"f",
-                    u"x", u"cz", u"ch", u"sh", u"shh", u"`", u"y'", u"``", u"e`", u"yu", u"ya"}};
-const Preset kPassport{
-    "passport.CHR", {u"a",  u"b",  u"v",  u"g",  u"d",    u"e", u"e", u"zh", u"z", u"i",  u"i",
-                     u"k",  u"l",  u"m",  u"n",  u"o",    u"p", u"r", u"s",  u"t", u"u",  u"f",
-                     u"kh", u"ts", u"ch", u"sh", u"shch", u"'", u"y", u"ie", u"e", u"iu", u"ia"}};
+                    u"x", u"cz", u"ch", u"sh", u"shh", u"`", u"y'", u"``", u"e`", u"yu", u"ya"},
+                   u"ГОСТ 7.79-2000, система Б, в виде ASCII (ц всегда cz)"};
+const Preset kPassport{"passport.CHR",
+                       {u"a",  u"b",  u"v",  u"g",  u"d",    u"e", u"e", u"zh", u"z", u"i",  u"i",
+                        u"k",  u"l",  u"m",  u"n",  u"o",    u"p", u"r", u"s",  u"t", u"u",  u"f",
+                        u"kh", u"ts", u"ch", u"sh", u"shch", u"'", u"y", u"ie", u"e", u"iu", u"ia"},
+                       u"близко к написанию имён в загранпаспорте"};
 
 std::string ExpectedBytes(const Preset& preset) {
   std::u16string text;
@@ -50,6 +54,9 @@ std::string ExpectedBytes(const Preset& preset) {
     text += preset.latin[static_cast<std::size_t>(r)];
     text += u"\r\n";
   }
+  // The description line follows the rows, which are all a table reads.
+  text += preset.description;
+  text += u"\r\n";
   return cp1251::Encode(text).bytes;
 }
 
@@ -85,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(ReadyTables, PresetTest, ::testing::Values(kBuiltin, kG
                          });
 
 TEST(ReadyTables, BuiltinIsWhatTheProgramWritesWhenTheFileIsMissing) {
-  EXPECT_EQ(ReadBytes(kTablesDir / "builtin.CHR"), BuiltinTableFileBytes());
+  const std::string bytes = ReadBytes(kTablesDir / "builtin.CHR");
+  EXPECT_EQ(bytes.substr(0, BuiltinTableFileBytes().size()), BuiltinTableFileBytes());
 }
 
 bool IsSign(char16_t c) { return c == u'ь' || c == u'ъ' || c == u'Ь' || c == u'Ъ'; }
