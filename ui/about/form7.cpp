@@ -177,8 +177,7 @@ void Form7::Load() {
 
 void Form7::Activate() {
   const bool on_top = main_.MnuKodForvard && main_.MnuKodForvard->isChecked();
-  platform::SetWindowPos(this, on_top ? platform::kHwndTopmost : platform::kHwndNoTopmost, 0, 0, 0,
-                         0, platform::kSwpNoMove | platform::kSwpNoSize);
+  platform::SetStayOnTop(this, on_top);
 }
 
 void Form7::Command1_Click() { accept(); }

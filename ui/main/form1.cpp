@@ -251,8 +251,7 @@ void Form1::createPanes() {
 }
 
 void Form1::load() {
-  platform::SetWindowPos(this, platform::kHwndTopmost, 0, 0, 0, 0,
-                         platform::kSwpNoMove | platform::kSwpNoSize);
+  ApplyForvard();
   centreOnScreen();
   ClockShow();
   NumFile = 1;
@@ -418,11 +417,7 @@ void Form1::MnuKodForvard_Click() {
   ApplyForvard();
 }
 
-void Form1::ApplyForvard() {
-  platform::SetWindowPos(
-      this, MnuKodForvard->isChecked() ? platform::kHwndTopmost : platform::kHwndNoTopmost, 0, 0, 0,
-      0, platform::kSwpNoMove | platform::kSwpNoSize);
-}
+void Form1::ApplyForvard() { platform::SetStayOnTop(this, MnuKodForvard->isChecked()); }
 
 void Form1::MnuFileExit_Click() { close(); }
 
