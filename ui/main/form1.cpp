@@ -16,7 +16,6 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
-#include <array>
 #include <new>
 #include <stdexcept>
 #include <system_error>
@@ -394,16 +393,10 @@ void Form1::Image1_MouseMove(int Button, int, double, double Y) {
 // ---- commands ----
 
 void Form1::ButtonClick(int Index) {
-  // The command of each button is its menu entry's; separators (4, 8, 12) have none.
-  static constexpr std::array<QAction * Form1::*, Toolbar::kCount> kCommands = {
-      &Form1::MnuEditClearAll, &Form1::MnuFileOpen,  &Form1::MnuFileSaveAs, nullptr,
-      &Form1::MnuKodCyrLat,    &Form1::MnuKodLatCyr, &Form1::MnuKodStop,    nullptr,
-      &Form1::MnuEditCut,      &Form1::MnuEditCopy,  &Form1::MnuEditPaste,  nullptr,
-      &Form1::MnuFileExit,
-  };
-  if (Index < 1 || Index > Toolbar::kCount) return;
-  QAction* Form1::*command = kCommands[static_cast<std::size_t>(Index - 1)];
-  if (command) (this->*command)->trigger();
+  // A button runs its menu entry's command; separators have none.
+  const ToolbarEntry* entry = FindToolbarEntry(Index);
+  if (!entry || !entry->command) return;
+  if (auto* command = findChild<QAction*>(QLatin1String(entry->command))) command->trigger();
 }
 
 void Form1::MnuKodCyrLat_Click() { convert(true); }

@@ -1,46 +1,20 @@
 #include "ui/main/hints.h"
 
+#include "ui/main/toolbar_entries.h"
+
 namespace kirlator::ui {
 
-namespace {
-
-// The buttons that run a command; the separators between them have no hint.
-constexpr std::array<int, 10> kHintedButtons{1, 2, 3, 5, 6, 7, 9, 10, 11, 13};
-
-}  // namespace
-
 QString ButtonHint(int index) {
-  switch (index) {
-    case 1:
-      return QStringLiteral("Очистить текстовые окна");
-    case 2:
-      return QStringLiteral("Открыть файл с исходным текстом");
-    case 3:
-      return QStringLiteral("Сохранить файл с перекодированным текстом");
-    case 5:
-      return QStringLiteral("Перекодировать исходный текст в латиницу");
-    case 6:
-      return QStringLiteral("Перекодировать исходный текст в кириллицу");
-    case 7:
-      return QStringLiteral("Остановить процесс перекодирования");
-    case 9:
-      return QStringLiteral("Переместить выделенный фрагмент текста в буфер обмена");
-    case 10:
-      return QStringLiteral("Копировать выделенный фрагмент текста в буфер обмена");
-    case 11:
-      return QStringLiteral("Вставить текст из буфера обмена");
-    case 13:
-      return QStringLiteral("Выйти из программы");
-    default:
-      return QString();
-  }
+  const ToolbarEntry* entry = FindToolbarEntry(index);
+  return entry && entry->hint ? QString::fromUtf16(entry->hint) : QString();
 }
 
 int ToolbarHintButton(float x, const ToolbarSpans& buttons) {
-  for (const int index : kHintedButtons) {
-    const TwipsSpan& b = buttons[static_cast<std::size_t>(index - 1)];
+  for (const ToolbarEntry& entry : kToolbarEntries) {
+    if (entry.IsSeparator()) continue;
+    const TwipsSpan& b = buttons[static_cast<std::size_t>(entry.index - 1)];
     const float right = static_cast<float>(static_cast<double>(b.Left) + b.Width);
-    if (b.Left <= x && x <= right) return index;
+    if (b.Left <= x && x <= right) return entry.index;
   }
   return 0;
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <array>
 
+#include "ui/main/toolbar_entries.h"
+
 namespace kirlator::ui {
 
 // A control's horizontal extent in the toolbar, in twips, in single precision as the
@@ -14,7 +16,7 @@ struct TwipsSpan {
 
 // The toolbar's entries by index 1 to 13 (element 0 is index 1). The entries of the
 // separators (4, 8 and 12) are never looked at.
-using ToolbarSpans = std::array<TwipsSpan, 13>;
+using ToolbarSpans = std::array<TwipsSpan, kToolbarEntries.size()>;
 
 // The button whose hint belongs to a pointer at x twips in the toolbar, 0 for none.
 // Buttons are tried in index order, both edges inclusive (L <= x <= L + W, the sum in

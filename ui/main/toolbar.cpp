@@ -8,32 +8,12 @@
 
 #include "ui/main/image_list.h"
 #include "ui/main/mouse_state.h"
+#include "ui/main/toolbar_entries.h"
 #include "ui/main/twips.h"
 
 namespace kirlator::ui {
 
 namespace {
-
-struct ToolbarEntry {
-  int picture;  // number in ImageList1; 0 for a separator
-  const char16_t* tooltip;
-};
-
-constexpr std::array<ToolbarEntry, Toolbar::kCount> kEntries = {{
-    {1, u"Очистить окна"},
-    {2, u"Открыть исходный текст"},
-    {3, u"Сохранить перекодированный текст"},
-    {0, nullptr},
-    {4, u"Кодировать в латиницу"},
-    {5, u"Кодировать в кириллицу"},
-    {6, u"Остановить кодирование"},
-    {0, nullptr},
-    {7, u"Вырезать"},
-    {8, u"Копировать"},
-    {9, u"Вставить"},
-    {0, nullptr},
-    {10, u"Выход"},
-}};
 
 // Pixels: the gap before the first entry, a button's size, a separator's width.
 constexpr int kIndent = 2;
@@ -70,10 +50,9 @@ Toolbar::Toolbar(QWidget* parent) : QWidget(parent) {
   setMouseTracking(true);
   setFixedHeight(kHeight);
   int x = kIndent;
-  for (int i = 0; i < kCount; ++i) {
-    const ToolbarEntry& entry = kEntries[static_cast<std::size_t>(i)];
-    const bool separator = entry.picture == 0;
-    auto* button = new ToolbarButton(i + 1, separator, this);
+  for (const ToolbarEntry& entry : kToolbarEntries) {
+    const bool separator = entry.IsSeparator();
+    auto* button = new ToolbarButton(entry.index, separator, this);
     const int width = separator ? kSeparatorWidth : kButtonWidth;
     button->setGeometry(x, (kHeight - kButtonHeight) / 2, width, kButtonHeight);
     x += width;

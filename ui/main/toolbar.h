@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <vector>
 
+#include "ui/main/toolbar_entries.h"
+
 namespace kirlator::ui {
 
 // One entry of the toolbar: a button with a picture and a tooltip, or a separator, a gap
@@ -33,7 +35,7 @@ class Toolbar : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr int kCount = 13;
+  static constexpr int kCount = static_cast<int>(kToolbarEntries.size());
 
   explicit Toolbar(QWidget* parent = nullptr);
 
