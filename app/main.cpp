@@ -9,8 +9,8 @@
 
 #include "app/display_check.h"
 #include "core/table_location.h"
-#include "ui/main/form1.h"
 #include "ui/main/image_list.h"
+#include "ui/main/main_window.h"
 
 int main(int argc, char** argv) {
   const std::string program = argc > 0 && argv[0] ? argv[0] : "kirlator";
@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
   options.table_path =
       kirlator::LocateTableFile(exe_dir, options.exe_base_name.toStdString(), config_dir).path;
 
-  kirlator::ui::Form1 form(std::move(options));
-  form.show();
+  kirlator::ui::MainWindow window(std::move(options));
+  window.show();
   return QApplication::exec();
 }

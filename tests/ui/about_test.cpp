@@ -16,11 +16,35 @@
 #include <functional>
 
 #include "tests/ui/qt_printers.h"
-#include "ui/about/form7.h"
-#include "ui/main/form1.h"
+#include "tests/ui/window_access.h"
+#include "ui/about/about_window.h"
 
 namespace kirlator::ui {
 namespace {
+
+// The about window's controls, each found by its object name.
+struct AboutParts {
+  explicit AboutParts(const QWidget& about)
+      : Picture1(test::child<QLabel>(&about, "Picture1")),
+        Label1(test::child<QLabel>(&about, "Label1")),
+        Label4(test::child<QLabel>(&about, "Label4")),
+        Label3(test::child<QLabel>(&about, "Label3")),
+        Label2(test::child<QLabel>(&about, "Label2")),
+        Text1(test::child<QLineEdit>(&about, "Text1")),
+        Line1(test::child<QFrame>(&about, "Line1")),
+        Line2(test::child<QFrame>(&about, "Line2")),
+        Command1(test::child<QPushButton>(&about, "Command1")) {}
+
+  QLabel* Picture1;
+  QLabel* Label1;
+  QLabel* Label4;
+  QLabel* Label3;
+  QLabel* Label2;
+  QLineEdit* Text1;
+  QFrame* Line1;
+  QFrame* Line2;
+  QPushButton* Command1;
+};
 
 class About : public ::testing::Test {
  protected:
@@ -29,15 +53,15 @@ class About : public ::testing::Test {
     StartupOptions options;
     options.table_path = (dir_.path() + QStringLiteral("/TRANSLIT.CHR")).toStdString();
     options.exe_base_name = QStringLiteral("translit");
-    form_ = std::make_unique<Form1>(options);
+    form_ = std::make_unique<MainWindow>(options);
   }
 
   // Runs the about command; `inside` sees the about window while it is shown modally and
   // must close it. Returns how many times it ran.
-  int RunAbout(const std::function<void(Form7&)>& inside) {
+  int RunAbout(const std::function<void(AboutWindow&)>& inside) {
     int seen = 0;
     QTimer::singleShot(0, [&] {
-      auto* about = qobject_cast<Form7*>(QApplication::activeModalWidget());
+      auto* about = qobject_cast<AboutWindow*>(QApplication::activeModalWidget());
       if (!about) {
         ADD_FAILURE() << "the about window is not the active modal window";
         if (QWidget* w = QApplication::activeModalWidget()) w->close();
@@ -50,12 +74,14 @@ class About : public ::testing::Test {
         about->reject();
       }
     });
-    form_->MnuHelpAbout_Click();
+    form_->showAbout();
     return seen;
   }
 
+  MainWindowParts parts() const { return MainWindowParts(*form_); }
+
   QTemporaryDir dir_;
-  std::unique_ptr<Form1> form_;
+  std::unique_ptr<MainWindow> form_;
 };
 
 void Key(QWidget* target, int key) {
@@ -64,28 +90,30 @@ void Key(QWidget* target, int key) {
 }
 
 TEST_F(About, ShowsCaptionTitleIconAndVersionLine) {
-  const int runs = RunAbout([&](Form7& about) {
+  const int runs = RunAbout([&](AboutWindow& about) {
+    const AboutParts ui(about);
     EXPECT_EQ(about.windowTitle(), QStringLiteral("О Программе \"Кирлатор\""));
-    EXPECT_EQ(about.Label1->text(), QStringLiteral("Кирлатор"));
-    EXPECT_TRUE(about.Label1->font().bold());
-    EXPECT_TRUE(about.Label1->wordWrap());
-    EXPECT_EQ(about.Label4->text(), QStringLiteral("TRANSLIT.EXE  Версия 2.0.0"));
-    EXPECT_EQ(about.Label2->text(), QStringLiteral("E-mail:"));
-    EXPECT_FALSE(about.Label3->text().isEmpty());
-    EXPECT_TRUE(about.Text1->isReadOnly());
-    EXPECT_TRUE(about.Text1->font().underline());
-    EXPECT_EQ(about.Command1->text(), QStringLiteral("ОК"));
-    EXPECT_TRUE(about.Command1->font().bold());
+    EXPECT_EQ(ui.Label1->text(), QStringLiteral("Кирлатор"));
+    EXPECT_TRUE(ui.Label1->font().bold());
+    EXPECT_TRUE(ui.Label1->wordWrap());
+    EXPECT_EQ(ui.Label4->text(), QStringLiteral("TRANSLIT.EXE  Версия 2.0.0"));
+    EXPECT_EQ(ui.Label2->text(), QStringLiteral("E-mail:"));
+    EXPECT_FALSE(ui.Label3->text().isEmpty());
+    EXPECT_TRUE(ui.Text1->isReadOnly());
+    EXPECT_TRUE(ui.Text1->font().underline());
+    EXPECT_EQ(ui.Command1->text(), QStringLiteral("ОК"));
+    EXPECT_TRUE(ui.Command1->font().bold());
     EXPECT_TRUE(about.isModal());
     EXPECT_EQ(about.windowIcon().cacheKey(), form_->windowIcon().cacheKey());
-    EXPECT_FALSE(about.Picture1->pixmap().isNull());
-    about.Command1->click();
+    EXPECT_FALSE(ui.Picture1->pixmap().isNull());
+    ui.Command1->click();
   });
   EXPECT_EQ(runs, 1);
 }
 
 TEST_F(About, IsAFixedDialogWithoutTitleBarButtonsAndEveryControlInItsPlace) {
-  RunAbout([&](Form7& about) {
+  RunAbout([&](AboutWindow& about) {
+    const AboutParts ui(about);
     EXPECT_EQ(about.size(), QSize(313, 184));
     EXPECT_EQ(about.minimumSize(), about.maximumSize());
     const Qt::WindowFlags flags = about.windowFlags();
@@ -98,10 +126,10 @@ TEST_F(About, IsAFixedDialogWithoutTitleBarButtonsAndEveryControlInItsPlace) {
     // Left, top and at least the width and height given in twips, at 15 twips a pixel;
     // no text is cut off by its box.
     const std::pair<QWidget*, QRect> places[] = {
-        {about.Picture1, {20, 20, 36, 36}},   {about.Label1, {80, 20, 194, 36}},
-        {about.Label4, {80, 60, 193, 13}},    {about.Label3, {80, 80, 193, 13}},
-        {about.Label2, {80, 100, 37, 17}},    {about.Text1, {120, 100, 153, 19}},
-        {about.Command1, {80, 144, 157, 29}},
+        {ui.Picture1, {20, 20, 36, 36}},   {ui.Label1, {80, 20, 194, 36}},
+        {ui.Label4, {80, 60, 193, 13}},    {ui.Label3, {80, 80, 193, 13}},
+        {ui.Label2, {80, 100, 37, 17}},    {ui.Text1, {120, 100, 153, 19}},
+        {ui.Command1, {80, 144, 157, 29}},
     };
     for (const auto& [w, r] : places) {
       SCOPED_TRACE(w->metaObject()->className());
@@ -112,10 +140,10 @@ TEST_F(About, IsAFixedDialogWithoutTitleBarButtonsAndEveryControlInItsPlace) {
       EXPECT_GE(w->height(), w->sizeHint().height());
       EXPECT_TRUE(about.rect().contains(w->geometry()));
     }
-    EXPECT_EQ(about.Line1->geometry(), QRect(8, 127, 297, 2));
-    EXPECT_EQ(about.Line2->geometry(), QRect(8, 128, 297, 1));
-    EXPECT_NE(about.Line1->palette().color(QPalette::Window),
-              about.Line2->palette().color(QPalette::Window));
+    EXPECT_EQ(ui.Line1->geometry(), QRect(8, 127, 297, 2));
+    EXPECT_EQ(ui.Line2->geometry(), QRect(8, 128, 297, 1));
+    EXPECT_NE(ui.Line1->palette().color(QPalette::Window),
+              ui.Line2->palette().color(QPalette::Window));
     about.accept();
   });
 }
@@ -132,7 +160,8 @@ int FirstInkRow(QWidget& window, QWidget* control) {
 }
 
 TEST_F(About, FontsOfTheTitleButtonAndContactLine) {
-  RunAbout([&](Form7& about) {
+  RunAbout([&](AboutWindow& about) {
+    const AboutParts ui(about);
     struct Row {
       const char* control;
       QFont font;
@@ -141,9 +170,9 @@ TEST_F(About, FontsOfTheTitleButtonAndContactLine) {
       bool underline;
     };
     const Row rows[] = {
-        {"Label1", about.Label1->font(), 9.75, true, false},
-        {"Text1", about.Text1->font(), 8.25, false, true},
-        {"Command1", about.Command1->font(), 8.25, true, false},
+        {"Label1", ui.Label1->font(), 9.75, true, false},
+        {"Text1", ui.Text1->font(), 8.25, false, true},
+        {"Command1", ui.Command1->font(), 8.25, true, false},
     };
     for (const Row& row : rows) {
       SCOPED_TRACE(row.control);
@@ -153,8 +182,8 @@ TEST_F(About, FontsOfTheTitleButtonAndContactLine) {
       EXPECT_EQ(row.font.underline(), row.underline);
     }
     // "E-mail:" and the address it names read as one line.
-    const int caption = FirstInkRow(about, about.Label2);
-    const int address = FirstInkRow(about, about.Text1);
+    const int caption = FirstInkRow(about, ui.Label2);
+    const int address = FirstInkRow(about, ui.Text1);
     ASSERT_GE(caption, 0);
     ASSERT_GE(address, 0);
     EXPECT_LE(std::abs(caption - address), 1) << caption << " " << address;
@@ -166,8 +195,9 @@ TEST_F(About, EnterAndEscapeCloseItWhicheverControlHasTheFocus) {
   for (int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
     for (int control = 0; control < 2; ++control) {
       SCOPED_TRACE(testing::Message() << "key " << key << " control " << control);
-      const int runs = RunAbout([&](Form7& about) {
-        QWidget* target = control == 0 ? static_cast<QWidget*>(about.Text1) : about.Command1;
+      const int runs = RunAbout([&](AboutWindow& about) {
+        const AboutParts ui(about);
+        QWidget* target = control == 0 ? static_cast<QWidget*>(ui.Text1) : ui.Command1;
         target->setFocus();
         Key(target, key);
         EXPECT_FALSE(about.isVisible());
@@ -180,7 +210,8 @@ TEST_F(About, EnterAndEscapeCloseItWhicheverControlHasTheFocus) {
 TEST_F(About, IsCentredOnTheScreenAfreshAtEveryOpening) {
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   for (int opening = 0; opening < 2; ++opening) {
-    RunAbout([&](Form7& about) {
+    RunAbout([&](AboutWindow& about) {
+      const AboutParts ui(about);
       const QRect outer = about.frameGeometry();
       EXPECT_LE(std::abs(outer.center().x() - screen.center().x()), 1) << opening;
       EXPECT_LE(std::abs(outer.center().y() - screen.center().y()), 1) << opening;
@@ -192,11 +223,12 @@ TEST_F(About, IsCentredOnTheScreenAfreshAtEveryOpening) {
 
 TEST_F(About, IsTopmostOnlyWhileTheMainWindowsCheckMarkIsSet) {
   for (bool checked : {true, false}) {
-    form_->MnuKodForvard->setChecked(checked);
-    RunAbout([&](Form7& about) {
+    parts().MnuKodForvard->setChecked(checked);
+    RunAbout([&](AboutWindow& about) {
+      const AboutParts ui(about);
       EXPECT_EQ(about.windowFlags().testFlag(Qt::WindowStaysOnTopHint), checked);
       // Every activation applies the main window's current choice.
-      form_->MnuKodForvard->setChecked(!checked);
+      parts().MnuKodForvard->setChecked(!checked);
       QEvent activate(QEvent::WindowActivate);
       QApplication::sendEvent(&about, &activate);
       EXPECT_EQ(about.windowFlags().testFlag(Qt::WindowStaysOnTopHint), !checked);

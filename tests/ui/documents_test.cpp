@@ -26,10 +26,10 @@
 #include <vector>
 
 #include "tests/ui/qt_printers.h"
+#include "tests/ui/window_access.h"
 #include "ui/documents/commondialog.h"
 #include "ui/documents/document_io.h"
 #include "ui/documents/messagebox.h"
-#include "ui/main/form1.h"
 #include "ui/main/textbox.h"
 
 namespace kirlator::ui {
@@ -78,8 +78,8 @@ class Documents : public ::testing::Test {
     StartupOptions options;
     options.table_path = (dir_.path() + QStringLiteral("/KIRLATOR.CHR")).toStdString();
     options.exe_base_name = QStringLiteral("kirlator");
-    form_ = std::make_unique<Form1>(options);
-    form_->CommonDialog1->SetAnswerHandler([this](const FileDialogRequest& request) {
+    form_ = std::make_unique<MainWindow>(options);
+    parts().CommonDialog1->SetAnswerHandler([this](const FileDialogRequest& request) {
       dialogs_.push_back(request);
       if (answers_.empty()) return FileDialogAnswer{};
       FileDialogAnswer a = answers_.front();
@@ -95,18 +95,19 @@ class Documents : public ::testing::Test {
   // Pre-answers the next message box (the ones left unanswered get their escape button).
   void Press(QMessageBox::StandardButton b) { buttons_.push_back(b); }
 
-  Form1& form() { return *form_; }
+  MainWindow& form() { return *form_; }
+  MainWindowParts parts() const { return MainWindowParts(*form_); }
 
   QTemporaryDir dir_;
-  std::unique_ptr<Form1> form_;
+  std::unique_ptr<MainWindow> form_;
   std::deque<FileDialogAnswer> answers_;
   std::vector<FileDialogRequest> dialogs_;
   std::deque<QMessageBox::StandardButton> buttons_;
   std::vector<MessageBoxRequest> boxes_;
-  std::vector<int> pointer_at_box_;
+  std::vector<MainWindow::Pointer> pointer_at_box_;
   ScopedMessageBoxHandler box_handler_{[this](const MessageBoxRequest& r) {
     boxes_.push_back(r);
-    pointer_at_box_.push_back(form_->MousePointer());
+    pointer_at_box_.push_back(form_->pointer());
     if (buttons_.empty())
       return r.buttons.testFlag(QMessageBox::No) ? QMessageBox::No : QMessageBox::Ok;
     const QMessageBox::StandardButton b = buttons_.front();
@@ -121,7 +122,7 @@ const QString kFilterEntry2 = QStringLiteral("Все файлы (*.*)");
 // ---- opening ----
 
 TEST_F(Documents, OpenDialogOffersTextFilterTitleAndPattern) {
-  form().FileOpenCD();
+  form().openFile();
   ASSERT_EQ(dialogs_.size(), 1u);
   const FileDialogRequest& r = dialogs_[0];
   EXPECT_EQ(r.kind, FileDialogRequest::Kind::Open);
@@ -138,10 +139,10 @@ TEST_F(Documents, OpenAcceptsUpTo65500BytesAndRefusesMoreWithTheMessage) {
   WriteBytes(Path("fits.txt"), std::string(65500, 'x'));
   WriteBytes(Path("big.txt"), std::string(65501, 'y'));
 
-  form().Text1->SetText(QStringLiteral("старый текст"));
+  parts().Text1->SetText(QStringLiteral("старый текст"));
   Answer(Path("big.txt"));
-  form().FileOpenCD();
-  EXPECT_EQ(form().Text1->Text(), QStringLiteral("старый текст"));
+  form().openFile();
+  EXPECT_EQ(parts().Text1->Text(), QStringLiteral("старый текст"));
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0].text,
             QStringLiteral("Файл ") + Path("big.txt") +
@@ -151,10 +152,10 @@ TEST_F(Documents, OpenAcceptsUpTo65500BytesAndRefusesMoreWithTheMessage) {
   EXPECT_EQ(boxes_[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
 
   Answer(Path("fits.txt"));
-  form().FileOpenCD();
+  form().openFile();
   EXPECT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(form().Text1->Text(), QString(65500, u'x'));
-  EXPECT_EQ(form().MousePointer(), 0);
+  EXPECT_EQ(parts().Text1->Text(), QString(65500, u'x'));
+  EXPECT_EQ(form().pointer(), MainWindow::Pointer::Default);
 }
 
 TEST_F(Documents, OpenDecodesWindows1251AndUtf8) {
@@ -180,23 +181,23 @@ TEST_F(Documents, OpenDecodesWindows1251AndUtf8) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     WriteBytes(Path("in.txt"), row.bytes);
-    form().Text1->SetText(QStringLiteral("прежнее"));
+    parts().Text1->SetText(QStringLiteral("прежнее"));
     Answer(Path("in.txt"));
-    form().FileOpenCD();
-    EXPECT_EQ(form().Text1->Text(), row.text);
+    form().openFile();
+    EXPECT_EQ(parts().Text1->Text(), row.text);
   }
   EXPECT_TRUE(boxes_.empty());
 }
 
 TEST_F(Documents, CancelledOpenShowsNothingAndChangesNothing) {
-  form().Text1->SetText(QStringLiteral("источник"));
-  form().Text2->SetText(QStringLiteral("результат"));
+  parts().Text1->SetText(QStringLiteral("источник"));
+  parts().Text2->SetText(QStringLiteral("результат"));
   Answer(std::nullopt);
-  form().FileOpenCD();
+  form().openFile();
   EXPECT_EQ(dialogs_.size(), 1u);
   EXPECT_TRUE(boxes_.empty());
-  EXPECT_EQ(form().Text1->Text(), QStringLiteral("источник"));
-  EXPECT_EQ(form().Text2->Text(), QStringLiteral("результат"));
+  EXPECT_EQ(parts().Text1->Text(), QStringLiteral("источник"));
+  EXPECT_EQ(parts().Text2->Text(), QStringLiteral("результат"));
 }
 
 TEST_F(Documents, UnreadableFileKeepsThePaneAndSaysWhy) {
@@ -220,22 +221,22 @@ TEST_F(Documents, UnreadableFileKeepsThePaneAndSaysWhy) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.path.toStdString());
     boxes_.clear();
-    form().Text1->SetText(QStringLiteral("работа пользователя"));
+    parts().Text1->SetText(QStringLiteral("работа пользователя"));
     Answer(row.path);
     {
       AsUnprivilegedUser user;
       if (row.as_unprivileged) {
         ASSERT_TRUE(user.ok());
       }
-      form().FileOpenCD();
+      form().openFile();
     }
-    EXPECT_EQ(form().Text1->Text(), QStringLiteral("работа пользователя"));
+    EXPECT_EQ(parts().Text1->Text(), QStringLiteral("работа пользователя"));
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].text, QStringLiteral("Файл ") + row.path +
                                   QStringLiteral(" открыть нельзя: ") + row.reason + u'.');
     EXPECT_EQ(boxes_[0].icon, QMessageBox::Warning);
     EXPECT_EQ(boxes_[0].caption, QStringLiteral("Кирлатор"));
-    EXPECT_EQ(pointer_at_box_[0], 0);
+    EXPECT_EQ(pointer_at_box_[0], MainWindow::Pointer::Default);
   }
 }
 
@@ -244,25 +245,25 @@ TEST_F(Documents, OpenGivesTheSourcePaneTheFocus) {
   QApplication::setActiveWindow(&form());
   WriteBytes(Path("in.txt"), "abc");
   for (FileDialogAnswer a : {FileDialogAnswer(Path("in.txt")), FileDialogAnswer()}) {
-    form().Text2->setFocus();
+    parts().Text2->setFocus();
     QApplication::processEvents();
-    ASSERT_TRUE(form().Text2->hasFocus());
+    ASSERT_TRUE(parts().Text2->hasFocus());
     Answer(a);
-    form().FileOpenCD();
-    EXPECT_TRUE(form().Text1->hasFocus());
+    form().openFile();
+    EXPECT_TRUE(parts().Text1->hasFocus());
   }
 }
 
 // ---- saving ----
 
 TEST_F(Documents, SaveProposesNumberedNamesThatAdvanceOnlyWithCompletedSaves) {
-  form().Text2->SetText(QStringLiteral("abc"));
+  parts().Text2->SetText(QStringLiteral("abc"));
   Answer(Path("other.txt"));
-  form().FileSaveCD();
+  form().saveResultAs();
   Answer(std::nullopt);
-  form().FileSaveCD();
+  form().saveResultAs();
   Answer(std::nullopt);
-  form().FileSaveCD();
+  form().saveResultAs();
   ASSERT_EQ(dialogs_.size(), 3u);
   EXPECT_EQ(dialogs_[0].kind, FileDialogRequest::Kind::Save);
   EXPECT_EQ(dialogs_[0].title, QStringLiteral("Сохранить перекодированный текст"));
@@ -274,20 +275,20 @@ TEST_F(Documents, SaveProposesNumberedNamesThatAdvanceOnlyWithCompletedSaves) {
   EXPECT_EQ(dialogs_[0].file_name, QStringLiteral("Документ1.txt"));
   EXPECT_EQ(dialogs_[1].file_name, QStringLiteral("Документ2.txt"));
   EXPECT_EQ(dialogs_[2].file_name, QStringLiteral("Документ2.txt"));
-  EXPECT_EQ(form().NumFile, 2);
+  EXPECT_EQ(MainWindowTestAccess::documents(form()).documentNumber(), 2);
   EXPECT_EQ(ReadBytes(Path("other.txt")), "abc");
   EXPECT_TRUE(boxes_.empty());
 }
 
 TEST_F(Documents, NumFileStopsAt32767) {
-  form().Text2->SetText(QStringLiteral("abc"));
-  form().NumFile = 32767;
+  parts().Text2->SetText(QStringLiteral("abc"));
+  MainWindowTestAccess::documents(form()).setDocumentNumber(32767);
   Answer(Path("a.txt"));
-  form().FileSaveCD();
-  EXPECT_EQ(form().NumFile, 32767);
+  form().saveResultAs();
+  EXPECT_EQ(MainWindowTestAccess::documents(form()).documentNumber(), 32767);
   Answer(std::nullopt);
-  form().FileSaveCD();
-  EXPECT_EQ(form().NumFile, 32767);
+  form().saveResultAs();
+  EXPECT_EQ(MainWindowTestAccess::documents(form()).documentNumber(), 32767);
   ASSERT_EQ(dialogs_.size(), 2u);
   EXPECT_EQ(dialogs_[0].file_name, QStringLiteral("Документ32767.txt"));
   EXPECT_EQ(dialogs_[1].file_name, QStringLiteral("Документ32767.txt"));
@@ -298,12 +299,12 @@ TEST_F(Documents, ExtensionRuleAppendsTxtUnlessTheNameEndsInItInAnyCase) {
       {"plain", "plain.txt"}, {"a.doc", "a.doc.txt"}, {"b.TXT", "b.TXT"}, {"c.Txt", "c.Txt"},
       {"d.txt", "d.txt"},     {"e.tx", "e.tx.txt"},   {"txt", "txt.txt"},
   };
-  form().Text2->SetText(QStringLiteral("abc"));
+  parts().Text2->SetText(QStringLiteral("abc"));
   QDir(dir_.path()).mkdir(QStringLiteral("out"));
   QStringList expected;
   for (const auto& [chosen, written] : rows) {
     Answer(Path(QStringLiteral("out/") + QString::fromUtf8(chosen)));
-    form().FileSaveCD();
+    form().saveResultAs();
     EXPECT_EQ(ReadBytes(Path(QStringLiteral("out/") + QString::fromUtf8(written))), "abc")
         << chosen;
     expected << QString::fromUtf8(written);
@@ -322,9 +323,9 @@ TEST_F(Documents, SaveWritesThePaneInWindows1251WithNothingAdded) {
   };
   for (const auto& [text, bytes] : rows) {
     SCOPED_TRACE(text.toStdString());
-    form().Text2->SetText(text);
+    parts().Text2->SetText(text);
     Answer(Path("out.txt"));
-    form().FileSaveCD();
+    form().saveResultAs();
     EXPECT_EQ(ReadBytes(Path("out.txt")), bytes);
   }
   EXPECT_TRUE(boxes_.empty());
@@ -332,9 +333,9 @@ TEST_F(Documents, SaveWritesThePaneInWindows1251WithNothingAdded) {
 
 TEST_F(Documents, ShorterSaveOverALongerFileLeavesNoTrace) {
   WriteBytes(Path("out.txt"), std::string(1000, 'z'));
-  form().Text2->SetText(QStringLiteral("ab"));
+  parts().Text2->SetText(QStringLiteral("ab"));
   Answer(Path("out.txt"));
-  form().FileSaveCD();
+  form().saveResultAs();
   EXPECT_EQ(ReadBytes(Path("out.txt")), "ab");
 }
 
@@ -342,10 +343,10 @@ TEST_F(Documents, LineEndsSurviveOpenConvertAndSave) {
   // а, б, в, г separated by CR LF, LF and CR, in Windows-1251.
   WriteBytes(Path("in.txt"), "\xE0\r\n\xE1\n\xE2\r\xE3");
   Answer(Path("in.txt"));
-  form().FileOpenCD();
-  form().MnuKodCyrLat_Click();
+  form().openFile();
+  form().convertToLatin();
   Answer(Path("out.txt"));
-  form().FileSaveCD();
+  form().saveResultAs();
   EXPECT_EQ(ReadBytes(Path("out.txt")), "a\r\nb\nv\rg");
 }
 
@@ -378,7 +379,7 @@ TEST_F(Documents, FailedSaveKeepsTheOldFileSaysWhyAndGivesTheNumberBack) {
        false},
       {Path("pipe.txt"), QStringLiteral(" сохранить нельзя: это не обычный файл."), false},
   };
-  form().Text2->SetText(QStringLiteral("new"));
+  parts().Text2->SetText(QStringLiteral("new"));
   for (const Row& row : rows) {
     SCOPED_TRACE(row.path.toStdString());
     boxes_.clear();
@@ -389,14 +390,14 @@ TEST_F(Documents, FailedSaveKeepsTheOldFileSaysWhyAndGivesTheNumberBack) {
       if (row.as_unprivileged) {
         ASSERT_TRUE(user.ok());
       }
-      form().FileSaveCD();
+      form().saveResultAs();
     }
-    EXPECT_EQ(form().NumFile, 1);
+    EXPECT_EQ(MainWindowTestAccess::documents(form()).documentNumber(), 1);
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].text, QStringLiteral("Файл ") + row.path + row.message_end);
     EXPECT_EQ(boxes_[0].icon, QMessageBox::Warning);
     EXPECT_EQ(boxes_[0].caption, QStringLiteral("Кирлатор"));
-    EXPECT_EQ(pointer_at_box_[0], 0);
+    EXPECT_EQ(pointer_at_box_[0], MainWindow::Pointer::Default);
   }
   EXPECT_EQ(ReadBytes(Path("ro/old.txt")), "old content");
   EXPECT_EQ(ReadBytes(Path("locked.txt")), "locked content");
@@ -408,7 +409,7 @@ TEST_F(Documents, FailedSaveKeepsTheOldFileSaysWhyAndGivesTheNumberBack) {
 // full disk would) leaves the old file whole and no temporary file behind.
 TEST_F(Documents, WriteFailingPartWayLeavesTheOldFileWhole) {
   WriteBytes(Path("out.txt"), "old content");
-  form().Text2->SetText(QString(4096, u'ж'));
+  parts().Text2->SetText(QString(4096, u'ж'));
   Answer(Path("out.txt"));
   rlimit saved{};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -416,12 +417,12 @@ TEST_F(Documents, WriteFailingPartWayLeavesTheOldFileWhole) {
   rlimit small = saved;
   small.rlim_cur = 100;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  form().FileSaveCD();
+  form().saveResultAs();
   setrlimit(RLIMIT_FSIZE, &saved);
   signal(SIGXFSZ, old_handler);
 
   EXPECT_EQ(ReadBytes(Path("out.txt")), "old content");
-  EXPECT_EQ(form().NumFile, 1);
+  EXPECT_EQ(MainWindowTestAccess::documents(form()).documentNumber(), 1);
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0].text, QStringLiteral("Файл ") + Path("out.txt") +
                                 QStringLiteral(" сохранить нельзя: файл не удалось записать. "
@@ -436,19 +437,19 @@ TEST_F(Documents, CharactersWithoutAWindows1251ByteAreReportedAndTheUserDecides)
   const QString question = QStringLiteral(
       "Знак «☺» (U+263A) в строке 2, позиции 2 нельзя записать в кодировке Windows-1251. "
       "Таких знаков в тексте: 2.\n\nСохранить файл, заменив их знаком «?»?");
-  form().Text2->SetText(text);
+  parts().Text2->SetText(text);
 
   Press(QMessageBox::No);
   Answer(Path("out.txt"));
-  form().FileSaveCD();
+  form().saveResultAs();
   EXPECT_FALSE(QFile::exists(Path("out.txt")));
-  EXPECT_EQ(form().NumFile, 1);
+  EXPECT_EQ(MainWindowTestAccess::documents(form()).documentNumber(), 1);
 
   Press(QMessageBox::Yes);
   Answer(Path("out.txt"));
-  form().FileSaveCD();
+  form().saveResultAs();
   EXPECT_EQ(ReadBytes(Path("out.txt")), "abc\r\nd?e\n?");
-  EXPECT_EQ(form().NumFile, 2);
+  EXPECT_EQ(MainWindowTestAccess::documents(form()).documentNumber(), 2);
 
   ASSERT_EQ(boxes_.size(), 2u);
   for (const MessageBoxRequest& box : boxes_) {
@@ -459,9 +460,9 @@ TEST_F(Documents, CharactersWithoutAWindows1251ByteAreReportedAndTheUserDecides)
   }
 
   boxes_.clear();
-  form().Text2->SetText(QStringLiteral("x\U0001F600"));
+  parts().Text2->SetText(QStringLiteral("x\U0001F600"));
   Answer(Path("one.txt"));
-  form().FileSaveCD();
+  form().saveResultAs();
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0].text,
             QStringLiteral("Знак «\U0001F600» (U+1F600) в строке 1, позиции 2 нельзя записать в "
@@ -470,21 +471,21 @@ TEST_F(Documents, CharactersWithoutAWindows1251ByteAreReportedAndTheUserDecides)
 
 TEST_F(Documents, AnExistingFileUnderTheExtendedNameIsReplacedOnlyWhenConfirmed) {
   WriteBytes(Path("notes.txt"), "keep me");
-  form().Text2->SetText(QStringLiteral("new"));
+  parts().Text2->SetText(QStringLiteral("new"));
   const QString question = QStringLiteral("Файл ") + Path("notes.txt") +
                            QStringLiteral(" уже существует.\nЗаменить его?");
 
   Press(QMessageBox::No);
   Answer(Path("notes"));
-  form().FileSaveCD();
+  form().saveResultAs();
   EXPECT_EQ(ReadBytes(Path("notes.txt")), "keep me");
-  EXPECT_EQ(form().NumFile, 1);
+  EXPECT_EQ(MainWindowTestAccess::documents(form()).documentNumber(), 1);
 
   Press(QMessageBox::Yes);
   Answer(Path("notes"));
-  form().FileSaveCD();
+  form().saveResultAs();
   EXPECT_EQ(ReadBytes(Path("notes.txt")), "new");
-  EXPECT_EQ(form().NumFile, 2);
+  EXPECT_EQ(MainWindowTestAccess::documents(form()).documentNumber(), 2);
 
   ASSERT_EQ(boxes_.size(), 2u);
   EXPECT_EQ(boxes_[0].text, question);

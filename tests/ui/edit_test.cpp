@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "tests/ui/qt_printers.h"
-#include "ui/main/form1.h"
+#include "tests/ui/window_access.h"
 #include "ui/main/textbox.h"
 #include "ui/main/toolbar.h"
 
@@ -25,12 +25,13 @@ class EditCommands : public ::testing::Test {
     StartupOptions options;
     options.table_path = (dir_.path() + QStringLiteral("/KIRLATOR.CHR")).toStdString();
     options.exe_base_name = QStringLiteral("kirlator");
-    form_ = std::make_unique<Form1>(options);
+    form_ = std::make_unique<MainWindow>(options);
   }
 
-  Form1& form() { return *form_; }
-  TextBox& text1() { return *form_->Text1; }
-  TextBox& text2() { return *form_->Text2; }
+  MainWindow& form() { return *form_; }
+  MainWindowParts parts() const { return MainWindowParts(*form_); }
+  TextBox& text1() { return *parts().Text1; }
+  TextBox& text2() { return *parts().Text2; }
 
   static QClipboard& Clipboard() { return *QGuiApplication::clipboard(); }
 
@@ -56,21 +57,21 @@ class EditCommands : public ::testing::Test {
   }
 
   QTemporaryDir dir_;
-  std::unique_ptr<Form1> form_;
+  std::unique_ptr<MainWindow> form_;
 };
 
 TEST_F(EditCommands, CutAndCopyLeaveOnlyPlainText) {
   text1().SetText(QStringLiteral("абв\nгд"));
   PutRichContent();
   Select(text1(), 1, 3);
-  form().EditCopy();
+  form().copy();
   EXPECT_EQ(Formats(), QStringList{QStringLiteral("text/plain")});
   EXPECT_EQ(Clipboard().text(), QStringLiteral("бв\n"));
   EXPECT_EQ(text1().Text(), QStringLiteral("абв\nгд"));
   EXPECT_EQ(form().focusWidget(), &text1());
 
   PutRichContent();
-  form().EditCut();
+  form().cut();
   EXPECT_EQ(Formats(), QStringList{QStringLiteral("text/plain")});
   EXPECT_EQ(Clipboard().text(), QStringLiteral("бв\n"));
   EXPECT_EQ(text1().Text(), QStringLiteral("агд"));
@@ -79,7 +80,7 @@ TEST_F(EditCommands, CutAndCopyLeaveOnlyPlainText) {
 
 TEST_F(EditCommands, CopyOrCutWithNothingSelectedEmptiesTheClipboard) {
   text1().SetText(QStringLiteral("abc"));
-  for (void (Form1::*command)() : {&Form1::EditCopy, &Form1::EditCut}) {
+  for (void (MainWindow::*command)() : {&MainWindow::copy, &MainWindow::cut}) {
     PutRichContent();
     Select(text1(), 1, 0);
     (form().*command)();
@@ -93,10 +94,10 @@ TEST_F(EditCommands, PasteOfAnEmptyClipboardDeletesTheSelection) {
   text2().SetText(QStringLiteral("a\r\nbc"));
   Clipboard().clear();
   Select(text2(), 3, 1);
-  form().EditPaste();
+  form().paste();
   EXPECT_EQ(text2().Text(), QStringLiteral("a\r\nc"));
   Select(text2(), 1, 0);
-  form().EditPaste();
+  form().paste();
   EXPECT_EQ(text2().Text(), QStringLiteral("a\r\nc"));
   EXPECT_EQ(form().focusWidget(), &text2());
 }
@@ -105,9 +106,9 @@ TEST_F(EditCommands, CutThenPasteRestoresTheText) {
   const QString text = QStringLiteral("один\r\nдва\nтри\rчетыре");
   text1().SetText(text);
   Select(text1(), 3, 9);  // "н\r\nдва\nтр"
-  form().EditCut();
+  form().cut();
   EXPECT_EQ(text1().Text(), QStringLiteral("одии\rчетыре"));
-  form().EditPaste();
+  form().paste();
   EXPECT_EQ(text1().Text(), text);
   EXPECT_EQ(text1().SelStart(), 12);
 }
@@ -116,18 +117,18 @@ TEST_F(EditCommands, PasteIsLimitedToWhatThePaneTakes) {
   text1().SetText(QString(65498, u'я'));
   Clipboard().setText(QStringLiteral("xyz"));
   Select(text1(), 0, 0);
-  form().EditPaste();
+  form().paste();
   EXPECT_EQ(text1().Length(), 65500);
   EXPECT_EQ(text1().Text().left(3), QStringLiteral("xyя"));
 }
 
 TEST_F(EditCommands, SelectAllLeavesTheFocusWhereItWas) {
   text2().setFocus();
-  form().EditSelectAll();
+  form().selectAll();
   EXPECT_EQ(text2().SelStart(), 0);
   EXPECT_EQ(text2().SelLength(), 0);
   text2().SetText(QStringLiteral("a\r\nb\nc"));
-  form().EditSelectAll();
+  form().selectAll();
   EXPECT_EQ(text2().SelStart(), 0);
   EXPECT_EQ(text2().SelLength(), 6);
   EXPECT_EQ(text2().SelText(), QStringLiteral("a\r\nb\nc"));
@@ -137,12 +138,12 @@ TEST_F(EditCommands, SelectAllLeavesTheFocusWhereItWas) {
 TEST_F(EditCommands, ToolbarButtonsActOnTheFocusedPane) {
   text2().SetText(QStringLiteral("вырезать"));
   Select(text2(), 0, 3);
-  form().Toolbar1->Click(10);  // copy
+  parts().Toolbar1->Click(10);  // copy
   EXPECT_EQ(Clipboard().text(), QStringLiteral("выр"));
-  form().Toolbar1->Click(9);  // cut
+  parts().Toolbar1->Click(9);  // cut
   EXPECT_EQ(text2().Text(), QStringLiteral("езать"));
   text2().SetSelStart(5);
-  form().Toolbar1->Click(11);  // paste
+  parts().Toolbar1->Click(11);  // paste
   EXPECT_EQ(text2().Text(), QStringLiteral("езатьвыр"));
   EXPECT_EQ(form().focusWidget(), &text2());
 }
@@ -151,14 +152,14 @@ TEST_F(EditCommands, ClearingEmptiesBothPanesAndNothingElse) {
   text1().SetText(QStringLiteral("исходный"));
   text2().SetText(QStringLiteral("result"));
   Clipboard().setText(QStringLiteral("keep"));
-  form().Combo1->setFocus();
-  form().MnuEditClearAll->trigger();
+  parts().Combo1->setFocus();
+  parts().MnuEditClearAll->trigger();
   EXPECT_EQ(text1().Text(), QString());
   EXPECT_EQ(text2().Text(), QString());
   EXPECT_EQ(Clipboard().text(), QStringLiteral("keep"));
-  EXPECT_EQ(form().focusWidget(), form().Combo1);
+  EXPECT_EQ(form().focusWidget(), parts().Combo1);
   text1().SetText(QStringLiteral("again"));
-  form().Toolbar1->Click(1);
+  parts().Toolbar1->Click(1);
   EXPECT_EQ(text1().Text(), QString());
 }
 
@@ -166,18 +167,18 @@ TEST_F(EditCommands, WithTheFontListActiveTheyDoNothing) {
   text1().SetText(QStringLiteral("abc"));
   Select(text1(), 0, 3);
   PutRichContent();
-  form().Combo1->setFocus();
-  const int index = form().Combo1->currentIndex();
-  for (void (Form1::*command)() :
-       {&Form1::EditCut, &Form1::EditCopy, &Form1::EditPaste, &Form1::EditSelectAll}) {
+  parts().Combo1->setFocus();
+  const int index = parts().Combo1->currentIndex();
+  for (void (MainWindow::*command)() :
+       {&MainWindow::cut, &MainWindow::copy, &MainWindow::paste, &MainWindow::selectAll}) {
     (form().*command)();
   }
   EXPECT_EQ(Clipboard().text(), QStringLiteral("прежний"));
   EXPECT_EQ(Formats().size(), 3);
   EXPECT_EQ(text1().Text(), QStringLiteral("abc"));
   EXPECT_EQ(text1().SelLength(), 3);
-  EXPECT_EQ(form().Combo1->currentIndex(), index);
-  EXPECT_EQ(form().focusWidget(), form().Combo1);
+  EXPECT_EQ(parts().Combo1->currentIndex(), index);
+  EXPECT_EQ(form().focusWidget(), parts().Combo1);
 }
 
 // A clipboard that refuses to be read or written.
@@ -192,10 +193,10 @@ TEST_F(EditCommands, AnUnusableClipboardChangesNothing) {
   text1().SetClipboard(&broken);
   text1().SetText(QStringLiteral("a\nbc"));
   Select(text1(), 1, 2);
-  form().EditCut();
+  form().cut();
   EXPECT_EQ(text1().Text(), QStringLiteral("a\nbc"));
   EXPECT_EQ(text1().SelText(), QStringLiteral("\nb"));
-  form().EditPaste();
+  form().paste();
   EXPECT_EQ(text1().Text(), QStringLiteral("a\nbc"));
   EXPECT_EQ(form().focusWidget(), &text1());
 }
@@ -208,10 +209,11 @@ TEST_F(EditCommands, CtrlKeysInAFocusedPaneRunTheMenuCommands) {
   int cuts = 0;
   int pastes = 0;
   int select_alls = 0;
-  QObject::connect(form().MnuEditCopy, &QAction::triggered, [&copies] { ++copies; });
-  QObject::connect(form().MnuEditCut, &QAction::triggered, [&cuts] { ++cuts; });
-  QObject::connect(form().MnuEditPaste, &QAction::triggered, [&pastes] { ++pastes; });
-  QObject::connect(form().MnuEditSelectAll, &QAction::triggered, [&select_alls] { ++select_alls; });
+  QObject::connect(parts().MnuEditCopy, &QAction::triggered, [&copies] { ++copies; });
+  QObject::connect(parts().MnuEditCut, &QAction::triggered, [&cuts] { ++cuts; });
+  QObject::connect(parts().MnuEditPaste, &QAction::triggered, [&pastes] { ++pastes; });
+  QObject::connect(parts().MnuEditSelectAll, &QAction::triggered,
+                   [&select_alls] { ++select_alls; });
   text1().SetText(QStringLiteral("a\nb"));
   text1().setFocus();
   QTest::keyClick(&text1(), Qt::Key_A, Qt::ControlModifier);

@@ -31,9 +31,9 @@
 #include "fuzz/reference.h"
 #include "tests/support/sanitizer.h"
 #include "tests/ui/qt_printers.h"
+#include "tests/ui/window_access.h"
 #include "ui/documents/commondialog.h"
 #include "ui/documents/messagebox.h"
-#include "ui/main/form1.h"
 #include "ui/main/progress_surface.h"
 #include "ui/main/statusbar.h"
 #include "ui/main/textbox.h"
@@ -124,12 +124,14 @@ class WindowFaults : public ::testing::Test {
     table_path_ = Path(QStringLiteral("KIRLATOR.CHR"));
   }
 
-  Form1& Make() {
+  MainWindowParts parts() const { return MainWindowParts(*form_); }
+
+  MainWindow& Make() {
     StartupOptions options;
     options.table_path = table_path_.toStdU16String();
     options.exe_base_name = QStringLiteral("kirlator");
-    form_ = std::make_unique<Form1>(options);
-    form_->CommonDialog1->SetAnswerHandler([this](const FileDialogRequest&) {
+    form_ = std::make_unique<MainWindow>(options);
+    parts().CommonDialog1->SetAnswerHandler([this](const FileDialogRequest&) {
       if (answers_.empty()) return FileDialogAnswer{};
       auto answer = std::move(answers_.front());
       answers_.pop_front();
@@ -144,7 +146,7 @@ class WindowFaults : public ::testing::Test {
 
   QTemporaryDir dir_;
   QString table_path_;
-  std::unique_ptr<Form1> form_;
+  std::unique_ptr<MainWindow> form_;
   std::deque<std::function<FileDialogAnswer()>> answers_;
   std::vector<MessageBoxRequest> boxes_;
   ScopedMessageBoxHandler box_handler_{[this](const MessageBoxRequest& r) {
@@ -154,7 +156,8 @@ class WindowFaults : public ::testing::Test {
 };
 
 TEST_F(WindowFaults, SourceThatChangesAfterTheDialogKeepsThePaneAndSaysWhy) {
-  Form1& form = Make();
+  MainWindow& form = Make();
+  const MainWindowParts ui(form);
   // A pipe without a writer would block a reader for ever; the alarm ends the test
   // instead of letting it hang.
   alarm(60);
@@ -184,15 +187,15 @@ TEST_F(WindowFaults, SourceThatChangesAfterTheDialogKeepsThePaneAndSaysWhy) {
     SCOPED_TRACE(row.name);
     const QString path = Path(QStringLiteral("source%1.txt").arg(++n));
     WriteFile(path, "\xF9\xF3\xEA\xE0");
-    form.Text1->SetText(QStringLiteral("работа пользователя"));
+    ui.Text1->SetText(QStringLiteral("работа пользователя"));
     boxes_.clear();
     Answer([&] {
       row.change(path);
       return FileDialogAnswer(path);
     });
-    form.FileOpenCD();
-    EXPECT_EQ(form.Text1->Text(), QStringLiteral("работа пользователя"));
-    EXPECT_EQ(form.MousePointer(), 0);
+    form.openFile();
+    EXPECT_EQ(ui.Text1->Text(), QStringLiteral("работа пользователя"));
+    EXPECT_EQ(form.pointer(), MainWindow::Pointer::Default);
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].text, QStringLiteral("Файл ") + path + QStringLiteral(" открыть нельзя: ") +
                                   row.reason + u'.');
@@ -202,16 +205,17 @@ TEST_F(WindowFaults, SourceThatChangesAfterTheDialogKeepsThePaneAndSaysWhy) {
 }
 
 TEST_F(WindowFaults, DevicesChosenInTheOpenDialogAreRefusedAtOnce) {
-  Form1& form = Make();
+  MainWindow& form = Make();
+  const MainWindowParts ui(form);
   alarm(60);
   for (const char* device : {"/dev/zero", "/dev/null", "/dev/urandom", "/dev/stdin"}) {
     SCOPED_TRACE(device);
     if (!QFile::exists(QString::fromLatin1(device))) continue;
-    form.Text1->SetText(QStringLiteral("работа пользователя"));
+    ui.Text1->SetText(QStringLiteral("работа пользователя"));
     boxes_.clear();
     Answer([device] { return FileDialogAnswer(QString::fromLatin1(device)); });
-    form.FileOpenCD();
-    EXPECT_EQ(form.Text1->Text(), QStringLiteral("работа пользователя"));
+    form.openFile();
+    EXPECT_EQ(ui.Text1->Text(), QStringLiteral("работа пользователя"));
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].text, QStringLiteral("Файл ") + QString::fromLatin1(device) +
                                   QStringLiteral(" открыть нельзя: это не обычный файл."));
@@ -222,30 +226,31 @@ TEST_F(WindowFaults, DevicesChosenInTheOpenDialogAreRefusedAtOnce) {
 // Every byte value, NUL and lone CR included, fills the source pane one character per
 // byte; converting and saving it writes exactly what the 66 replacements make of it.
 TEST_F(WindowFaults, BinaryFileAtTheSizeLimitOpensConvertsAndSaves) {
-  Form1& form = Make();
+  MainWindow& form = Make();
+  const MainWindowParts ui(form);
   std::string bytes(65500, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 % 256);
   const QString source = Path(QStringLiteral("binary.bin"));
   WriteFile(source, bytes);
   Answer([&] { return FileDialogAnswer(source); });
-  form.FileOpenCD();
+  form.openFile();
   EXPECT_TRUE(boxes_.empty());
   const std::u16string decoded = cp1251::Decode(bytes);
-  ASSERT_EQ(form.Text1->Length(), 65500);
-  EXPECT_TRUE(form.Text1->Text().toStdU16String() == decoded);
+  ASSERT_EQ(ui.Text1->Length(), 65500);
+  EXPECT_TRUE(ui.Text1->Text().toStdU16String() == decoded);
 
-  form.MnuKodCyrLat->trigger();
+  ui.MnuKodCyrLat->trigger();
   const auto expected_run = reference::Convert(BuiltinTable(), decoded, true, 0, 1 << 20);
   ASSERT_TRUE(expected_run);
   const std::u16string& expected = expected_run->result;
-  EXPECT_TRUE(form.Text2->Text().toStdU16String() == expected);
+  EXPECT_TRUE(ui.Text2->Text().toStdU16String() == expected);
 
   const QString saved = Path(QStringLiteral("binary.txt"));
   Answer([&] { return FileDialogAnswer(saved); });
-  form.FileSaveCD();
+  form.saveResultAs();
   EXPECT_TRUE(boxes_.empty());
   EXPECT_TRUE(ReadFile(saved) == cp1251::Encode(expected).bytes);
-  EXPECT_EQ(form.NumFile, 2);
+  EXPECT_EQ(MainWindowTestAccess::documents(form).documentNumber(), 2);
 }
 
 TEST_F(WindowFaults, SaveOntoAFullDiskKeepsTheOldFileAndThePane) {
@@ -256,9 +261,10 @@ TEST_F(WindowFaults, SaveOntoAFullDiskKeepsTheOldFileAndThePane) {
   const QString old_file = disk + QStringLiteral("/old.txt");
   WriteFile(old_file, "old content");
   FillDisk(disk);
-  Form1& form = Make();
+  MainWindow& form = Make();
+  const MainWindowParts ui(form);
   const QString text = QString(3000, u'ж');
-  form.Text2->SetText(text);
+  ui.Text2->SetText(text);
   struct Row {
     QString path;
     QString message_end;
@@ -271,12 +277,12 @@ TEST_F(WindowFaults, SaveOntoAFullDiskKeepsTheOldFileAndThePane) {
     SCOPED_TRACE(row.path.toStdString());
     boxes_.clear();
     Answer([&] { return FileDialogAnswer(row.path); });
-    form.FileSaveCD();
+    form.saveResultAs();
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].text, QStringLiteral("Файл ") + row.path + row.message_end);
-    EXPECT_EQ(form.NumFile, 1);
-    EXPECT_EQ(form.Text2->Text(), text);
-    EXPECT_EQ(form.MousePointer(), 0);
+    EXPECT_EQ(MainWindowTestAccess::documents(form).documentNumber(), 1);
+    EXPECT_EQ(ui.Text2->Text(), text);
+    EXPECT_EQ(form.pointer(), MainWindow::Pointer::Default);
   }
   EXPECT_EQ(ReadFile(old_file), "old content");
   EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden),
@@ -293,10 +299,11 @@ TEST_F(WindowFaults, TableThatMultipliesTheTextDoesNotBringTheWindowDown) {
   std::string rows;
   for (int row = 0; row < 33; ++row) rows += "\xE0 \xE0\xE0\xE0\xE0\r\n";
   WriteFile(table_path_, rows);
-  Form1& form = Make();
-  ASSERT_EQ(form.TableReport.outcome, TableLoadReport::Outcome::UsedFile);
-  form.Text1->SetText(QStringLiteral("а"));
-  form.Text2->SetText(QStringLiteral("прежний результат"));
+  MainWindow& form = Make();
+  const MainWindowParts ui(form);
+  ASSERT_EQ(MainWindowTestAccess::tableReport(form).outcome, TableLoadReport::Outcome::UsedFile);
+  ui.Text1->SetText(QStringLiteral("а"));
+  ui.Text2->SetText(QStringLiteral("прежний результат"));
 
   rlimit saved{};
   ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
@@ -305,19 +312,19 @@ TEST_F(WindowFaults, TableThatMultipliesTheTextDoesNotBringTheWindowDown) {
   ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
   bool escaped = false;
   try {
-    form.MnuKodCyrLat->trigger();
+    ui.MnuKodCyrLat->trigger();
   } catch (const std::bad_alloc&) {
     escaped = true;
   }
   setrlimit(RLIMIT_AS, &saved);
 
   EXPECT_FALSE(escaped) << "std::bad_alloc left the conversion command";
-  EXPECT_EQ(form.ConvRunning, 0);
-  EXPECT_TRUE(form.Picture1->isHidden());
-  EXPECT_EQ(form.MousePointer(), 0);
-  EXPECT_EQ(form.Text1->Text(), QStringLiteral("а"));
-  EXPECT_EQ(form.Text2->Text(), QString());
-  EXPECT_EQ(form.StatusBar1->PanelText(1),
+  EXPECT_FALSE(form.isConverting());
+  EXPECT_TRUE(ui.Picture1->isHidden());
+  EXPECT_EQ(form.pointer(), MainWindow::Pointer::Default);
+  EXPECT_EQ(ui.Text1->Text(), QStringLiteral("а"));
+  EXPECT_EQ(ui.Text2->Text(), QString());
+  EXPECT_EQ(ui.StatusBar1->PanelText(1),
             QStringLiteral("Перекодирование прервано: результату не хватает памяти"));
 }
 
@@ -399,14 +406,15 @@ TEST_F(WindowFaults, UnusableTableFilesAtStartUpAreReported) {
         nobody.emplace();
         ASSERT_TRUE(nobody->ok());
       }
-      Form1& form = Make();
+      MainWindow& form = Make();
+      const MainWindowParts ui(form);
       form.show();
       QCoreApplication::processEvents();
-      EXPECT_EQ(form.StatusBar1->PanelText(1), row.message.arg(table_path_));
-      EXPECT_TRUE(form.Table == BuiltinTable());
-      form.Text1->SetText(QStringLiteral("ёж"));
-      form.MnuKodCyrLat->trigger();
-      EXPECT_EQ(form.Text2->Text(), QStringLiteral("yozh"));
+      EXPECT_EQ(ui.StatusBar1->PanelText(1), row.message.arg(table_path_));
+      EXPECT_TRUE(MainWindowTestAccess::table(form) == BuiltinTable());
+      ui.Text1->SetText(QStringLiteral("ёж"));
+      ui.MnuKodCyrLat->trigger();
+      EXPECT_EQ(ui.Text2->Text(), QStringLiteral("yozh"));
       form_.reset();
     }
     ASSERT_EQ(chmod(Native(dir).constData(), 0777), 0);

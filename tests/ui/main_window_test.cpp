@@ -25,9 +25,9 @@
 #include "core/table_file.h"
 #include "core/translit_table.h"
 #include "tests/ui/qt_printers.h"
+#include "tests/ui/window_access.h"
 #include "ui/documents/commondialog.h"
 #include "ui/main/fonts.h"
-#include "ui/main/form1.h"
 #include "ui/main/image_list.h"
 #include "ui/main/progress_surface.h"
 #include "ui/main/splitter_strip.h"
@@ -43,6 +43,8 @@ const std::vector<int> kProgress = {0,  3,  6,  9,  12, 15, 18, 21, 24, 27, 30, 
                                     36, 39, 42, 45, 48, 52, 55, 58, 61, 64, 67, 70,
                                     73, 76, 79, 82, 85, 88, 91, 94, 97, 100};
 
+using Window = ::kirlator::ui::MainWindow;
+
 class MainWindow : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -50,22 +52,24 @@ class MainWindow : public ::testing::Test {
     table_path_ = dir_.filePath(QStringLiteral("TRANSLIT.CHR"));
   }
 
-  Form1& Make() {
+  Window& Make() {
     StartupOptions options;
     options.table_path = table_path_.toStdU16String();
     options.exe_base_name = QStringLiteral("translit");
-    form_ = std::make_unique<Form1>(options);
+    form_ = std::make_unique<Window>(options);
     // A file dialog opened by a command is cancelled at once.
-    form_->CommonDialog1->SetAnswerHandler(
+    parts().CommonDialog1->SetAnswerHandler(
         [](const FileDialogRequest&) { return FileDialogAnswer(); });
     return *form_;
   }
 
-  Form1& MakeShown() {
+  Window& MakeShown() {
     Make().show();
     QCoreApplication::processEvents();
     return *form_;
   }
+
+  MainWindowParts parts() const { return MainWindowParts(*form_); }
 
   QAction* Action(const char* name) {
     auto* action = form_->findChild<QAction*>(QLatin1String(name));
@@ -73,12 +77,12 @@ class MainWindow : public ::testing::Test {
     return action;
   }
 
-  QString Panel1() const { return form_->StatusBar1->PanelText(1); }
+  QString Panel1() const { return parts().StatusBar1->PanelText(1); }
 
   // Runs `step` at every progress draw, with the value drawn. Drawing happens just
   // before the yield, so work queued from `step` runs inside that yield.
   void OnDraw(std::function<void(int)> step) {
-    QObject::connect(form_->Picture1, &ProgressSurface::Drawn, form_.get(),
+    QObject::connect(parts().Picture1, &ProgressSurface::Drawn, form_.get(),
                      [step](std::int16_t n) { step(n); });
   }
 
@@ -89,7 +93,7 @@ class MainWindow : public ::testing::Test {
 
   QTemporaryDir dir_;
   QString table_path_;
-  std::unique_ptr<Form1> form_;
+  std::unique_ptr<Window> form_;
 };
 
 // Runs the application's event loop until the program ends (or a watchdog gives up),
@@ -104,35 +108,37 @@ int RunProgram(std::function<void()> scenario) {
 }
 
 TEST_F(MainWindow, StartUpState) {
-  Form1& form = MakeShown();
+  Window& form = MakeShown();
+  const MainWindowParts ui(form);
   EXPECT_EQ(form.windowTitle(), QStringLiteral("Кирлатор"));
-  EXPECT_EQ(form.Client->size(), QSize(528, 393)) << "client area of 7920 x 5895 twips";
+  EXPECT_EQ(ui.Client->size(), QSize(528, 393)) << "client area of 7920 x 5895 twips";
   const QRect screen = form.screen()->geometry();
   EXPECT_LE(std::abs(form.frameGeometry().center().x() - screen.center().x()), 1);
   EXPECT_LE(std::abs(form.frameGeometry().center().y() - screen.center().y()), 1);
-  EXPECT_TRUE(form.MnuKodForvard->isChecked());
+  EXPECT_TRUE(ui.MnuKodForvard->isChecked());
   EXPECT_TRUE(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
   EXPECT_TRUE(form.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
-  EXPECT_EQ(form.Combo1->currentIndex(), 4);
-  EXPECT_EQ(form.Combo1->currentText(), QStringLiteral("12"));
-  EXPECT_EQ(form.Text1->FontSize(), 12);
-  EXPECT_EQ(form.NumFile, 1);
-  EXPECT_EQ(form.ConvRunning, 0);
-  EXPECT_EQ(form.SplitDrag, 0);
-  EXPECT_FALSE(form.Picture1->isVisible());
-  EXPECT_EQ(form.MousePointer(), 0);
+  EXPECT_EQ(ui.Combo1->currentIndex(), 4);
+  EXPECT_EQ(ui.Combo1->currentText(), QStringLiteral("12"));
+  EXPECT_EQ(ui.Text1->FontSize(), 12);
+  EXPECT_EQ(MainWindowTestAccess::documents(form).documentNumber(), 1);
+  EXPECT_FALSE(form.isConverting());
+  EXPECT_EQ(MainWindowTestAccess::stripDrag(form), 0);
+  EXPECT_FALSE(ui.Picture1->isVisible());
+  EXPECT_EQ(form.pointer(), Window::Pointer::Default);
   // There was no table file: the built-in rows were written and are used, sorted.
-  EXPECT_EQ(form.TableReport.outcome, TableLoadReport::Outcome::Created);
+  EXPECT_EQ(MainWindowTestAccess::tableReport(form).outcome, TableLoadReport::Outcome::Created);
   EXPECT_TRUE(QFile::exists(table_path_));
-  EXPECT_EQ(form.Table, BuiltinTable());
+  EXPECT_EQ(MainWindowTestAccess::table(form), BuiltinTable());
   EXPECT_EQ(Panel1(), QStringLiteral("Готов к работе"));
   EXPECT_FALSE(form.windowIcon().pixmap(32, 32).isNull());
   EXPECT_FALSE(form.windowIcon().pixmap(16, 16).isNull());
 }
 
 TEST_F(MainWindow, PanesUseAMonospaceStandInForCourierNewCyr) {
-  Form1& form = Make();
-  const QFontInfo info(form.Text1->font());
+  Window& form = Make();
+  const MainWindowParts ui(form);
+  const QFontInfo info(ui.Text1->font());
   EXPECT_TRUE(info.fixedPitch()) << info.family().toStdString();
   EXPECT_TRUE(info.family() == QStringLiteral("Liberation Mono") ||
               info.family() == QStringLiteral("DejaVu Sans Mono") ||
@@ -151,11 +157,13 @@ TEST_F(MainWindow, TableFromTheFileIsUsed) {
   file.write(bytes.data(), static_cast<qint64>(bytes.size()));
   file.close();
 
-  Form1& form = Make();
-  EXPECT_EQ(form.TableReport.outcome, TableLoadReport::Outcome::UsedFile);
-  form.Text1->SetText(QStringLiteral("жук"));
-  form.MnuKodCyrLat->trigger();
-  EXPECT_EQ(form.Text2->Text(), QStringLiteral("jjuk"));
+  Window& form = Make();
+
+  const MainWindowParts ui(form);
+  EXPECT_EQ(MainWindowTestAccess::tableReport(form).outcome, TableLoadReport::Outcome::UsedFile);
+  ui.Text1->SetText(QStringLiteral("жук"));
+  ui.MnuKodCyrLat->trigger();
+  EXPECT_EQ(ui.Text2->Text(), QStringLiteral("jjuk"));
 }
 
 TEST_F(MainWindow, TableTroubleIsToldInPanelOneOnceShown) {
@@ -167,7 +175,8 @@ TEST_F(MainWindow, TableTroubleIsToldInPanelOneOnceShown) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes.data(), static_cast<qint64>(end));
   }
-  Form1& form = Make();
+  Window& form = Make();
+  const MainWindowParts ui(form);
   EXPECT_EQ(Panel1(), QStringLiteral("Готов к работе")) << "told before the window is shown";
   form.show();
   QCoreApplication::processEvents();
@@ -175,7 +184,7 @@ TEST_F(MainWindow, TableTroubleIsToldInPanelOneOnceShown) {
                           QStringLiteral(" была испорчена (строка 5: её нет, в файле меньше 33 "
                                          "строк) и заменена стандартной; прежний файл сохранён "
                                          "как TRANSLIT.CHR.bak"));
-  EXPECT_EQ(form.Table, BuiltinTable());
+  EXPECT_EQ(MainWindowTestAccess::table(form), BuiltinTable());
   form_.reset();
 
   table_path_ = dir_.filePath(QStringLiteral("missing/TRANSLIT.CHR"));
@@ -183,11 +192,12 @@ TEST_F(MainWindow, TableTroubleIsToldInPanelOneOnceShown) {
   EXPECT_EQ(Panel1(), QStringLiteral("Таблицу ") + table_path_ +
                           QStringLiteral(" записать нельзя (нет такого файла или папки); взята "
                                          "стандартная таблица"));
-  EXPECT_EQ(form_->Table, BuiltinTable());
+  EXPECT_EQ(MainWindowTestAccess::table(*form_), BuiltinTable());
 }
 
 TEST_F(MainWindow, MenuBarAsTheTable) {
-  Form1& form = Make();
+  Window& form = Make();
+  const MainWindowParts ui(form);
   struct Entry {
     const char* name;
     const char16_t* caption;  // nullptr for a separator
@@ -255,13 +265,14 @@ TEST_F(MainWindow, MenuBarAsTheTable) {
         EXPECT_TRUE(a->isEnabled());
       }
       EXPECT_EQ(a->shortcut().toString(QKeySequence::PortableText), QLatin1String(e.shortcut));
-      EXPECT_EQ(a->isChecked(), a == form.MnuKodForvard);
+      EXPECT_EQ(a->isChecked(), a == ui.MnuKodForvard);
     }
   }
 }
 
 TEST_F(MainWindow, ToolbarEntriesPicturesAndTooltips) {
-  Form1& form = Make();
+  Window& form = Make();
+  const MainWindowParts ui(form);
   const std::vector<const char16_t*> tooltips = {u"Очистить окна",
                                                  u"Открыть исходный текст",
                                                  u"Сохранить перекодированный текст",
@@ -275,13 +286,13 @@ TEST_F(MainWindow, ToolbarEntriesPicturesAndTooltips) {
                                                  u"Вставить",
                                                  nullptr,
                                                  u"Выход"};
-  ASSERT_EQ(form.Toolbar1->Count(), 13);
-  EXPECT_EQ(form.Toolbar1->Button(0), nullptr);
-  EXPECT_EQ(form.Toolbar1->Button(14), nullptr);
+  ASSERT_EQ(ui.Toolbar1->Count(), 13);
+  EXPECT_EQ(ui.Toolbar1->Button(0), nullptr);
+  EXPECT_EQ(ui.Toolbar1->Button(14), nullptr);
   int picture = 0;
   for (int index = 1; index <= 13; ++index) {
     SCOPED_TRACE(index);
-    const ToolbarButton* b = form.Toolbar1->Button(index);
+    const ToolbarButton* b = ui.Toolbar1->Button(index);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->Index(), index);
     const char16_t* tip = tooltips[static_cast<std::size_t>(index - 1)];
@@ -303,13 +314,14 @@ TEST_F(MainWindow, ToolbarEntriesPicturesAndTooltips) {
   }
   EXPECT_TRUE(ImageListPicture(11).isNull());
   // Picture1 and Combo1 sit inside the toolbar.
-  EXPECT_EQ(form.Picture1->parentWidget(), form.Toolbar1);
-  EXPECT_EQ(form.Combo1->parentWidget(), form.Toolbar1);
-  EXPECT_EQ(form.Picture1->toolTip(), QStringLiteral("Состояние процесса"));
+  EXPECT_EQ(ui.Picture1->parentWidget(), ui.Toolbar1);
+  EXPECT_EQ(ui.Combo1->parentWidget(), ui.Toolbar1);
+  EXPECT_EQ(ui.Picture1->toolTip(), QStringLiteral("Состояние процесса"));
 }
 
 TEST_F(MainWindow, ButtonsRunTheirMenuEntrysCommand) {
-  Form1& form = MakeShown();
+  Window& form = MakeShown();
+  const MainWindowParts ui(form);
   const std::vector<std::pair<int, const char*>> rows = {
       {1, "MnuEditClearAll"}, {2, "MnuFileOpen"},  {3, "MnuFileSaveAs"}, {4, nullptr},
       {5, "MnuKodCyrLat"},    {6, "MnuKodLatCyr"}, {7, "MnuKodStop"},    {8, nullptr},
@@ -324,29 +336,31 @@ TEST_F(MainWindow, ButtonsRunTheirMenuEntrysCommand) {
   for (const auto& [index, name] : rows) {
     SCOPED_TRACE(index);
     triggered.clear();
-    form.ButtonClick(index);
+    ui.Toolbar1->Click(index);
     EXPECT_EQ(triggered, name ? QLatin1String(name) : QString());
   }
 }
 
 TEST_F(MainWindow, SeparatorClicksDoNothing) {
-  Form1& form = MakeShown();
-  form.Text1->SetText(QStringLiteral("привет"));
-  form.Text2->SetText(QStringLiteral("прежний"));
-  form.StatusBar1->SetPanelText(1, QStringLiteral("-"));
+  Window& form = MakeShown();
+  const MainWindowParts ui(form);
+  ui.Text1->SetText(QStringLiteral("привет"));
+  ui.Text2->SetText(QStringLiteral("прежний"));
+  ui.StatusBar1->SetPanelText(1, QStringLiteral("-"));
   int draws = 0;
   OnDraw([&](int) { ++draws; });
-  for (int separator : {4, 8, 12}) form.Toolbar1->Click(separator);
-  EXPECT_EQ(form.Text1->Text(), QStringLiteral("привет"));
-  EXPECT_EQ(form.Text2->Text(), QStringLiteral("прежний"));
+  for (int separator : {4, 8, 12}) ui.Toolbar1->Click(separator);
+  EXPECT_EQ(ui.Text1->Text(), QStringLiteral("привет"));
+  EXPECT_EQ(ui.Text2->Text(), QStringLiteral("прежний"));
   EXPECT_EQ(draws, 0);
-  EXPECT_EQ(form.MousePointer(), 0);
+  EXPECT_EQ(form.pointer(), Window::Pointer::Default);
   EXPECT_TRUE(form.isVisible());
   EXPECT_EQ(Panel1(), QStringLiteral("-"));
 }
 
 TEST_F(MainWindow, ConversionsThroughMenuAndToolbar) {
-  Form1& form = MakeShown();
+  Window& form = MakeShown();
+  const MainWindowParts ui(form);
   struct Row {
     const char* how;
     std::function<void()> run;
@@ -354,87 +368,89 @@ TEST_F(MainWindow, ConversionsThroughMenuAndToolbar) {
     const char16_t* result;
   };
   const std::vector<Row> rows = {
-      {"menu, into Latin", [&] { form.MnuKodCyrLat->trigger(); }, u"Привет, мир! жук",
+      {"menu, into Latin", [&] { ui.MnuKodCyrLat->trigger(); }, u"Привет, мир! жук",
        u"Privet, mir! zhuk"},
-      {"button 5", [&] { form.Toolbar1->Click(5); }, u"Привет, мир! жук", u"Privet, mir! zhuk"},
-      {"menu, into Cyrillic", [&] { form.MnuKodLatCyr->trigger(); }, u"Privet, mir! zhuk",
+      {"button 5", [&] { ui.Toolbar1->Click(5); }, u"Привет, мир! жук", u"Privet, mir! zhuk"},
+      {"menu, into Cyrillic", [&] { ui.MnuKodLatCyr->trigger(); }, u"Privet, mir! zhuk",
        u"Привет, мир! жук"},
-      {"button 6", [&] { form.Toolbar1->Click(6); }, u"Privet, mir! zhuk", u"Привет, мир! жук"},
+      {"button 6", [&] { ui.Toolbar1->Click(6); }, u"Privet, mir! zhuk", u"Привет, мир! жук"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.how);
-    form.Text1->SetText(QString::fromUtf16(row.source));
-    form.Text2->SetText(QStringLiteral("прежний результат"));
+    ui.Text1->SetText(QString::fromUtf16(row.source));
+    ui.Text2->SetText(QStringLiteral("прежний результат"));
     row.run();
-    EXPECT_EQ(form.Text2->Text(), QString::fromUtf16(row.result));
-    EXPECT_EQ(form.Text1->Text(), QString::fromUtf16(row.source));
-    EXPECT_EQ(form.ConvRunning, 0);
-    EXPECT_FALSE(form.Picture1->isVisible());
-    EXPECT_EQ(form.MousePointer(), 0);
+    EXPECT_EQ(ui.Text2->Text(), QString::fromUtf16(row.result));
+    EXPECT_EQ(ui.Text1->Text(), QString::fromUtf16(row.source));
+    EXPECT_FALSE(form.isConverting());
+    EXPECT_FALSE(ui.Picture1->isVisible());
+    EXPECT_EQ(form.pointer(), Window::Pointer::Default);
     EXPECT_EQ(form.cursor().shape(), Qt::ArrowCursor);
   }
 }
 
 TEST_F(MainWindow, WhileAConversionRuns) {
-  Form1& form = MakeShown();
-  form.Text1->SetText(QStringLiteral("щука"));
-  form.Text2->SetText(QStringLiteral("прежний"));
+  Window& form = MakeShown();
+  const MainWindowParts ui(form);
+  ui.Text1->SetText(QStringLiteral("щука"));
+  ui.Text2->SetText(QStringLiteral("прежний"));
   struct Seen {
     int n;
     bool visible;
-    std::int16_t running;
-    int pointer;
+    bool running;
+    Window::Pointer pointer;
     Qt::CursorShape cursor;
     Qt::CursorShape pane_cursor;
     QString result;
   };
   std::vector<Seen> seen;
   OnDraw([&](int n) {
-    seen.push_back({n, form.Picture1->isVisible(), form.ConvRunning, form.MousePointer(),
-                    form.cursor().shape(), form.Text1->viewport()->cursor().shape(),
-                    form.Text2->Text()});
+    seen.push_back({n, ui.Picture1->isVisible(), form.isConverting(), form.pointer(),
+                    form.cursor().shape(), ui.Text1->viewport()->cursor().shape(),
+                    ui.Text2->Text()});
   });
-  form.MnuKodCyrLat->trigger();
+  ui.MnuKodCyrLat->trigger();
 
   ASSERT_EQ(seen.size(), kProgress.size());
   for (std::size_t i = 0; i < seen.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(seen[i].n, kProgress[i]);
-    EXPECT_EQ(seen[i].pointer, 13);
+    EXPECT_EQ(seen[i].pointer, Window::Pointer::ArrowAndHourglass);
     EXPECT_EQ(seen[i].cursor, Qt::BusyCursor);
     EXPECT_EQ(seen[i].pane_cursor, Qt::BusyCursor);
     if (i == 0) {  // drawn on the still hidden surface, before the flag is set
       EXPECT_FALSE(seen[i].visible);
-      EXPECT_EQ(seen[i].running, 0);
+      EXPECT_FALSE(seen[i].running);
       EXPECT_EQ(seen[i].result, QStringLiteral("прежний"));
     } else {
       EXPECT_TRUE(seen[i].visible);
-      EXPECT_EQ(seen[i].running, -1);
+      EXPECT_TRUE(seen[i].running);
       EXPECT_EQ(seen[i].result, QString());
     }
   }
-  EXPECT_EQ(form.Text2->Text(), QStringLiteral("schuka"));
-  EXPECT_FALSE(form.Picture1->isVisible());
-  EXPECT_EQ(form.MousePointer(), 0);
-  EXPECT_EQ(form.Text1->viewport()->cursor().shape(), Qt::IBeamCursor);
+  EXPECT_EQ(ui.Text2->Text(), QStringLiteral("schuka"));
+  EXPECT_FALSE(ui.Picture1->isVisible());
+  EXPECT_EQ(form.pointer(), Window::Pointer::Default);
+  EXPECT_EQ(ui.Text1->viewport()->cursor().shape(), Qt::IBeamCursor);
   // The hidden surface keeps the last image drawn, the one of 100 %.
   ProgressSurface reference;
   reference.Draw(100);
-  EXPECT_EQ(form.Picture1->Image(), reference.Image());
+  EXPECT_EQ(ui.Picture1->Image(), reference.Image());
 }
 
 TEST_F(MainWindow, EmptySourceChangesNothing) {
-  Form1& form = MakeShown();
-  form.Text2->SetText(QStringLiteral("прежний"));
+  Window& form = MakeShown();
+  const MainWindowParts ui(form);
+  ui.Text2->SetText(QStringLiteral("прежний"));
   int draws = 0;
   OnDraw([&](int) { ++draws; });
-  for (QAction* command : {form.MnuKodCyrLat, form.MnuKodLatCyr}) {
+  for (QAction* command : {ui.MnuKodCyrLat, ui.MnuKodLatCyr}) {
     command->trigger();
-    EXPECT_EQ(form.Text2->Text(), QStringLiteral("прежний"));
-    EXPECT_EQ(form.MousePointer(), 0);
+    EXPECT_EQ(ui.Text2->Text(), QStringLiteral("прежний"));
+    EXPECT_EQ(form.pointer(), Window::Pointer::Default);
     EXPECT_FALSE(form.testAttribute(Qt::WA_SetCursor)) << "the pointer was touched";
     EXPECT_EQ(draws, 0);
-    EXPECT_EQ(form.ConvRunning, 0);
+    EXPECT_FALSE(form.isConverting());
   }
 }
 
@@ -451,19 +467,20 @@ TEST_F(MainWindow, StopDuringAConversion) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.when);
-    Form1& form = MakeShown();
-    form.Text1->SetText(QStringLiteral("привет"));
-    form.Text2->SetText(QStringLiteral("прежний"));
+    Window& form = MakeShown();
+    const MainWindowParts ui(form);
+    ui.Text1->SetText(QStringLiteral("привет"));
+    ui.Text2->SetText(QStringLiteral("прежний"));
     std::vector<int> drawn;
     OnDraw([&](int n) {
       drawn.push_back(n);
-      if (n == row.at) InNextYield([&] { form.MnuKodStop->trigger(); });
+      if (n == row.at) InNextYield([&] { ui.MnuKodStop->trigger(); });
     });
-    form.MnuKodCyrLat->trigger();
-    EXPECT_EQ(form.Text2->Text(), QString::fromUtf16(row.result));
-    EXPECT_EQ(form.ConvRunning, 0);
-    EXPECT_FALSE(form.Picture1->isVisible());
-    EXPECT_EQ(form.MousePointer(), 0);
+    ui.MnuKodCyrLat->trigger();
+    EXPECT_EQ(ui.Text2->Text(), QString::fromUtf16(row.result));
+    EXPECT_FALSE(form.isConverting());
+    EXPECT_FALSE(ui.Picture1->isVisible());
+    EXPECT_EQ(form.pointer(), Window::Pointer::Default);
     if (row.at == 52) {
       EXPECT_EQ(drawn.back(), 52) << "the pass goes on after a Stop";
     }
@@ -471,16 +488,17 @@ TEST_F(MainWindow, StopDuringAConversion) {
 }
 
 TEST_F(MainWindow, StopWhileIdleChangesNothing) {
-  Form1& form = MakeShown();
-  form.Text1->SetText(QStringLiteral("привет"));
-  form.Text2->SetText(QStringLiteral("прежний"));
-  form.StatusBar1->SetPanelText(1, QStringLiteral("-"));
-  form.MnuKodStop->trigger();
-  form.Toolbar1->Click(7);
-  EXPECT_EQ(form.ConvRunning, 0);
-  EXPECT_EQ(form.Text2->Text(), QStringLiteral("прежний"));
-  EXPECT_FALSE(form.Picture1->isVisible());
-  EXPECT_EQ(form.MousePointer(), 0);
+  Window& form = MakeShown();
+  const MainWindowParts ui(form);
+  ui.Text1->SetText(QStringLiteral("привет"));
+  ui.Text2->SetText(QStringLiteral("прежний"));
+  ui.StatusBar1->SetPanelText(1, QStringLiteral("-"));
+  ui.MnuKodStop->trigger();
+  ui.Toolbar1->Click(7);
+  EXPECT_FALSE(form.isConverting());
+  EXPECT_EQ(ui.Text2->Text(), QStringLiteral("прежний"));
+  EXPECT_FALSE(ui.Picture1->isVisible());
+  EXPECT_EQ(form.pointer(), Window::Pointer::Default);
   EXPECT_EQ(Panel1(), QStringLiteral("-"));
 }
 
@@ -496,59 +514,62 @@ TEST_F(MainWindow, SecondConversionInsideTheFirst) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.when);
-    Form1& form = MakeShown();
-    form.Text1->SetText(QStringLiteral("привет"));
+    Window& form = MakeShown();
+    const MainWindowParts ui(form);
+    ui.Text1->SetText(QStringLiteral("привет"));
     bool started = false;
     OnDraw([&](int n) {
       if (n != row.at || started) return;
       started = true;
       InNextYield([&] {
         // The second works on what the source pane holds at this moment.
-        form.Text1->SetText(QStringLiteral("mir"));
-        form.Toolbar1->Click(6);
-        EXPECT_EQ(form.Text2->Text(), QStringLiteral("мир"));
-        EXPECT_EQ(form.ConvRunning, 0);
-        EXPECT_FALSE(form.Picture1->isVisible());
-        form.Text1->SetText(QStringLiteral("привет"));
+        ui.Text1->SetText(QStringLiteral("mir"));
+        ui.Toolbar1->Click(6);
+        EXPECT_EQ(ui.Text2->Text(), QStringLiteral("мир"));
+        EXPECT_FALSE(form.isConverting());
+        EXPECT_FALSE(ui.Picture1->isVisible());
+        ui.Text1->SetText(QStringLiteral("привет"));
       });
     });
-    form.MnuKodCyrLat->trigger();
+    ui.MnuKodCyrLat->trigger();
     EXPECT_TRUE(started);
-    EXPECT_EQ(form.Text2->Text(), QString::fromUtf16(row.result));
-    EXPECT_EQ(form.ConvRunning, 0);
-    EXPECT_FALSE(form.Picture1->isVisible());
-    EXPECT_EQ(form.MousePointer(), 0);
+    EXPECT_EQ(ui.Text2->Text(), QString::fromUtf16(row.result));
+    EXPECT_FALSE(form.isConverting());
+    EXPECT_FALSE(ui.Picture1->isVisible());
+    EXPECT_EQ(form.pointer(), Window::Pointer::Default);
   }
 }
 
 TEST_F(MainWindow, CloseDuringAConversionIsRefusedOnceThenEndsTheProgram) {
-  Form1& form = MakeShown();
-  form.Text1->SetText(QStringLiteral("привет"));
-  form.Text2->SetText(QStringLiteral("прежний"));
+  Window& form = MakeShown();
+  const MainWindowParts ui(form);
+  ui.Text1->SetText(QStringLiteral("привет"));
+  ui.Text2->SetText(QStringLiteral("прежний"));
   bool refused = false;
   const int code = RunProgram([&] {
     OnDraw([&](int n) {
       if (n == 52) InNextYield([&] { refused = !form.close(); });
     });
-    form.MnuKodCyrLat->trigger();
+    ui.MnuKodCyrLat->trigger();
     EXPECT_TRUE(refused);
     EXPECT_TRUE(form.isVisible());
-    EXPECT_FALSE(form.IsUnloaded());
+    EXPECT_FALSE(form.isUnloaded());
     EXPECT_EQ(Panel1(), QStringLiteral("Выйти из программы"));
-    EXPECT_EQ(form.Text2->Text(), QString());
-    EXPECT_EQ(form.ConvRunning, 0);
-    EXPECT_FALSE(form.Picture1->isVisible());
-    form.MnuFileExit->trigger();  // nothing runs now: the program ends
+    EXPECT_EQ(ui.Text2->Text(), QString());
+    EXPECT_FALSE(form.isConverting());
+    EXPECT_FALSE(ui.Picture1->isVisible());
+    ui.MnuFileExit->trigger();  // nothing runs now: the program ends
   });
   EXPECT_EQ(code, 0) << "the program did not end";
   EXPECT_FALSE(form.isVisible());
-  EXPECT_TRUE(form.IsUnloaded());
+  EXPECT_TRUE(form.isUnloaded());
 }
 
 TEST_F(MainWindow, CloseBeforeTheFlagIsSetEndsTheProgramAndTheCommandTouchesNothing) {
-  Form1& form = MakeShown();
-  form.Text1->SetText(QStringLiteral("привет"));
-  form.Text2->SetText(QStringLiteral("прежний"));
+  Window& form = MakeShown();
+  const MainWindowParts ui(form);
+  ui.Text1->SetText(QStringLiteral("привет"));
+  ui.Text2->SetText(QStringLiteral("прежний"));
   std::vector<int> drawn;
   bool closed = false;
   const int code = RunProgram([&] {
@@ -556,25 +577,26 @@ TEST_F(MainWindow, CloseBeforeTheFlagIsSetEndsTheProgramAndTheCommandTouchesNoth
       drawn.push_back(n);
       if (n == 0) InNextYield([&] { closed = form.close(); });
     });
-    form.MnuKodCyrLat->trigger();
+    ui.MnuKodCyrLat->trigger();
   });
   EXPECT_EQ(code, 0) << "the program did not end";
   EXPECT_TRUE(closed);
   EXPECT_EQ(drawn, std::vector<int>{0});
-  EXPECT_TRUE(form.Picture1->isHidden());
-  EXPECT_EQ(form.Text2->Text(), QStringLiteral("прежний"));
-  EXPECT_EQ(form.ConvRunning, 0);
+  EXPECT_TRUE(ui.Picture1->isHidden());
+  EXPECT_EQ(ui.Text2->Text(), QStringLiteral("прежний"));
+  EXPECT_FALSE(form.isConverting());
 }
 
 TEST_F(MainWindow, EveryWayOfClosingWhileIdleEndsTheProgram) {
-  const std::vector<std::pair<const char*, std::function<void(Form1&)>>> ways = {
-      {"close box", [](Form1& f) { f.windowHandle()->close(); }},
-      {"В&ыход", [](Form1& f) { f.MnuFileExit->trigger(); }},
-      {"button 13", [](Form1& f) { f.Toolbar1->Click(13); }},
+  const std::vector<std::pair<const char*, std::function<void(Window&)>>> ways = {
+      {"close box", [](Window& f) { f.windowHandle()->close(); }},
+      {"В&ыход", [](Window& f) { MainWindowParts(f).MnuFileExit->trigger(); }},
+      {"button 13", [](Window& f) { MainWindowParts(f).Toolbar1->Click(13); }},
   };
   for (const auto& way : ways) {
     SCOPED_TRACE(way.first);
-    Form1& form = MakeShown();
+    Window& form = MakeShown();
+    const MainWindowParts ui(form);
     const int code = RunProgram([&] { way.second(form); });
     EXPECT_EQ(code, 0);
     EXPECT_FALSE(form.isVisible());
@@ -599,7 +621,8 @@ class Recorder : public QWidget {
 };
 
 TEST_F(MainWindow, ClosingUnloadsTheOtherWindowsLastOpenedFirst) {
-  Form1& form = MakeShown();
+  Window& form = MakeShown();
+  const MainWindowParts ui(form);
   QStringList log;
   Recorder first(QStringLiteral("first"), log);
   Recorder second(QStringLiteral("second"), log);
@@ -613,92 +636,99 @@ TEST_F(MainWindow, ClosingUnloadsTheOtherWindowsLastOpenedFirst) {
 }
 
 TEST_F(MainWindow, ProgramSetTextIsExactAndNeverCut) {
-  Form1& form = MakeShown();
-  form.Text1->SetText(QStringLiteral("жа\r\nбв\nгд\rе"));
-  form.MnuKodCyrLat->trigger();
-  EXPECT_EQ(form.Text2->Text(), QStringLiteral("zha\r\nbv\ngd\re"));
-  form.Text1->SetText(QStringLiteral("zha\r\nbv\ngd\re"));
-  form.MnuKodLatCyr->trigger();
-  EXPECT_EQ(form.Text2->Text(), QStringLiteral("жа\r\nбв\nгд\rе"));
+  Window& form = MakeShown();
+  const MainWindowParts ui(form);
+  ui.Text1->SetText(QStringLiteral("жа\r\nбв\nгд\rе"));
+  ui.MnuKodCyrLat->trigger();
+  EXPECT_EQ(ui.Text2->Text(), QStringLiteral("zha\r\nbv\ngd\re"));
+  ui.Text1->SetText(QStringLiteral("zha\r\nbv\ngd\re"));
+  ui.MnuKodLatCyr->trigger();
+  EXPECT_EQ(ui.Text2->Text(), QStringLiteral("жа\r\nбв\nгд\rе"));
 
   // 65,500 characters in the source; into Latin they become longer and stay whole.
   QString source;
   for (int line = 0; line < 16375; ++line) source += QStringLiteral("щщ\r\n");
   ASSERT_EQ(source.size(), 65500);
-  form.Text1->SetText(source);
-  form.MnuKodCyrLat->trigger();
-  EXPECT_EQ(form.Text2->Length(), 16375 * 8);
-  EXPECT_TRUE(form.Text2->Text().startsWith(QStringLiteral("schsch\r\nschsch\r\n")));
-  EXPECT_TRUE(form.Text2->Text().endsWith(QStringLiteral("schsch\r\n")));
+  ui.Text1->SetText(source);
+  ui.MnuKodCyrLat->trigger();
+  EXPECT_EQ(ui.Text2->Length(), 16375 * 8);
+  EXPECT_TRUE(ui.Text2->Text().startsWith(QStringLiteral("schsch\r\nschsch\r\n")));
+  EXPECT_TRUE(ui.Text2->Text().endsWith(QStringLiteral("schsch\r\n")));
 
   // Typing into the full source pane is refused.
   QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-  QApplication::sendEvent(form.Text1, &press);
-  EXPECT_EQ(form.Text1->Length(), 65500);
-  EXPECT_EQ(form.Text1->Text(), source);
+  QApplication::sendEvent(ui.Text1, &press);
+  EXPECT_EQ(ui.Text1->Length(), 65500);
+  EXPECT_EQ(ui.Text1->Text(), source);
 }
 
 TEST_F(MainWindow, AlwaysOnTopSwitchesWithoutRecreatingTheWindow) {
-  Form1& form = MakeShown();
+  Window& form = MakeShown();
+  const MainWindowParts ui(form);
   const QWindow* handle = form.windowHandle();
   const QRect where = form.geometry();
   for (bool expected : {false, true, false}) {
-    form.MnuKodForvard->trigger();
-    EXPECT_EQ(form.MnuKodForvard->isChecked(), expected);
+    ui.MnuKodForvard->trigger();
+    EXPECT_EQ(ui.MnuKodForvard->isChecked(), expected);
     EXPECT_EQ(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint), expected);
     EXPECT_EQ(form.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint), expected);
     EXPECT_EQ(form.windowHandle(), handle);
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(form.geometry(), where);
   }
-  form.MnuKodForvard_Click();  // the command itself, as the entry's click runs it
-  EXPECT_TRUE(form.MnuKodForvard->isChecked());
+  form.toggleStayOnTop();  // the command itself, as the entry's click runs it
+  EXPECT_TRUE(ui.MnuKodForvard->isChecked());
   EXPECT_TRUE(form.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
 TEST_F(MainWindow, PointerShapes) {
-  Form1& form = Make();
+  Window& form = Make();
+  const MainWindowParts ui(form);
   // The busy pointers show over the whole window, the panes and the strip included.
   const auto shapes = [&] {
     return std::vector<Qt::CursorShape>{
-        form.cursor().shape(), form.Text1->viewport()->cursor().shape(),
-        form.Text2->viewport()->cursor().shape(), form.Image1->cursor().shape()};
+        form.cursor().shape(), ui.Text1->viewport()->cursor().shape(),
+        ui.Text2->viewport()->cursor().shape(), ui.Image1->cursor().shape()};
   };
-  form.SetMousePointer(13);
+  form.setPointer(Window::Pointer::ArrowAndHourglass);
   EXPECT_EQ(shapes(), std::vector<Qt::CursorShape>(4, Qt::BusyCursor));
-  EXPECT_EQ(form.MousePointer(), 13);
-  form.SetMousePointer(11);
+  EXPECT_EQ(form.pointer(), Window::Pointer::ArrowAndHourglass);
+  form.setPointer(Window::Pointer::Hourglass);
   EXPECT_EQ(shapes(), std::vector<Qt::CursorShape>(4, Qt::WaitCursor));
-  EXPECT_EQ(form.MousePointer(), 11);
-  form.SetMousePointer(0);
+  EXPECT_EQ(form.pointer(), Window::Pointer::Hourglass);
+  form.setPointer(Window::Pointer::Default);
   EXPECT_EQ(shapes(), (std::vector<Qt::CursorShape>{Qt::ArrowCursor, Qt::IBeamCursor,
                                                     Qt::IBeamCursor, Qt::BitmapCursor}));
-  EXPECT_EQ(form.Image1->cursor().hotSpot(), QPoint(15, 15)) << "the strip's own pointer";
-  EXPECT_EQ(form.MousePointer(), 0);
+  EXPECT_EQ(ui.Image1->cursor().hotSpot(), QPoint(15, 15)) << "the strip's own pointer";
+  EXPECT_EQ(form.pointer(), Window::Pointer::Default);
 }
 
 TEST_F(MainWindow, FirstShowingLaysThePanesOut) {
-  Form1& form = MakeShown();
-  EXPECT_EQ(form.Layout.Text1, (TwipsRect{50, 420, 7820, 2477.5}));
-  EXPECT_EQ(form.Layout.Image1, (TwipsRect{50, 2897.5, 7820, 50}));
-  EXPECT_EQ(form.Layout.Text2, (TwipsRect{50, 2947.5, 7820, 2632.5}));
-  EXPECT_EQ(form.Toolbar1->geometry(), QRect(0, 0, 528, 28));
-  EXPECT_EQ(form.StatusBar1->geometry(), QRect(0, 372, 528, 21));
-  EXPECT_EQ(form.Text1->geometry(), QRect(3, 28, 522, 165));
-  EXPECT_EQ(form.Image1->geometry(), QRect(3, 193, 522, 4));
-  EXPECT_EQ(form.Text2->geometry(), QRect(3, 197, 522, 175));
-  EXPECT_EQ(form.Combo1->geometry(), QRect(480, 2, 45, 21));
-  EXPECT_EQ(form.Picture1->geometry(), QRect(347, 3, 129, 19));
+  Window& form = MakeShown();
+  const MainWindowParts ui(form);
+  EXPECT_EQ(MainWindowTestAccess::layout(form).Text1, (TwipsRect{50, 420, 7820, 2477.5}));
+  EXPECT_EQ(MainWindowTestAccess::layout(form).Image1, (TwipsRect{50, 2897.5, 7820, 50}));
+  EXPECT_EQ(MainWindowTestAccess::layout(form).Text2, (TwipsRect{50, 2947.5, 7820, 2632.5}));
+  EXPECT_EQ(ui.Toolbar1->geometry(), QRect(0, 0, 528, 28));
+  EXPECT_EQ(ui.StatusBar1->geometry(), QRect(0, 372, 528, 21));
+  EXPECT_EQ(ui.Text1->geometry(), QRect(3, 28, 522, 165));
+  EXPECT_EQ(ui.Image1->geometry(), QRect(3, 193, 522, 4));
+  EXPECT_EQ(ui.Text2->geometry(), QRect(3, 197, 522, 175));
+  EXPECT_EQ(ui.Combo1->geometry(), QRect(480, 2, 45, 21));
+  EXPECT_EQ(ui.Picture1->geometry(), QRect(347, 3, 129, 19));
 }
 
 TEST_F(MainWindow, ResizingKeepsTheLayoutAndTheLeastSize) {
-  Form1& form = MakeShown();
+  Window& form = MakeShown();
+  const MainWindowParts ui(form);
   form.resize(form.width() + 100, form.height() + 131);  // client 628 x 524 pixels
-  ASSERT_EQ(form.Client->size(), QSize(628, 524));
-  EXPECT_DOUBLE_EQ(form.Layout.Image1.top, 7860 * 2897.5 / 5895);
-  EXPECT_DOUBLE_EQ(form.Layout.Text2.top + form.Layout.Text2.height, 7860 - 315);
-  EXPECT_DOUBLE_EQ(form.Layout.Combo1.left, 9420 - 725);
-  EXPECT_EQ(form.StatusBar1->geometry(), QRect(0, 503, 628, 21));
+  ASSERT_EQ(ui.Client->size(), QSize(628, 524));
+  EXPECT_DOUBLE_EQ(MainWindowTestAccess::layout(form).Image1.top, 7860 * 2897.5 / 5895);
+  EXPECT_DOUBLE_EQ(MainWindowTestAccess::layout(form).Text2.top +
+                       MainWindowTestAccess::layout(form).Text2.height,
+                   7860 - 315);
+  EXPECT_DOUBLE_EQ(MainWindowTestAccess::layout(form).Combo1.left, 9420 - 725);
+  EXPECT_EQ(ui.StatusBar1->geometry(), QRect(0, 503, 628, 21));
 
   // Even where the window system lets the window get smaller than its least size, the
   // rule makes it big enough again: the height first, then the width.
@@ -709,7 +739,7 @@ TEST_F(MainWindow, ResizingKeepsTheLayoutAndTheLeastSize) {
   EXPECT_GE(form.frameGeometry().height() * 15, 4000);
   EXPECT_LT(form.frameGeometry().width() * 15, 7000 + 15);
   EXPECT_LT(form.frameGeometry().height() * 15, 4000 + 15);
-  EXPECT_GE(form.Layout.Text2.height, 1000);
+  EXPECT_GE(MainWindowTestAccess::layout(form).Text2.height, 1000);
   // And it asks the window system not to let it be made smaller in the first place.
   form.resize(100, 100);
   EXPECT_GE(form.frameGeometry().width() * 15, 7000);
@@ -717,15 +747,18 @@ TEST_F(MainWindow, ResizingKeepsTheLayoutAndTheLeastSize) {
 }
 
 TEST_F(MainWindow, MinimisedWindowIsNotLaidOut) {
-  Form1& form = MakeShown();
+  Window& form = MakeShown();
+  const MainWindowParts ui(form);
   form.setWindowState(Qt::WindowMinimized);
-  form.Layout.Image1.top = 1234;
-  form.Form_Resize();
-  EXPECT_DOUBLE_EQ(form.Layout.Image1.top, 1234);
+  MainWindowTestAccess::layout(form).Image1.top = 1234;
+  MainWindowTestAccess::runResizeRule(form);
+  EXPECT_DOUBLE_EQ(MainWindowTestAccess::layout(form).Image1.top, 1234);
   form.setWindowState(Qt::WindowNoState);
-  form.Form_Resize();
-  EXPECT_NE(form.Layout.Image1.top, 1234);
-  EXPECT_DOUBLE_EQ(form.Layout.Text1.top + form.Layout.Text1.height, form.Layout.Image1.top);
+  MainWindowTestAccess::runResizeRule(form);
+  EXPECT_NE(MainWindowTestAccess::layout(form).Image1.top, 1234);
+  EXPECT_DOUBLE_EQ(MainWindowTestAccess::layout(form).Text1.top +
+                       MainWindowTestAccess::layout(form).Text1.height,
+                   MainWindowTestAccess::layout(form).Image1.top);
 }
 
 // Sends a pointer event to the strip at a point in its own pixels.
@@ -736,41 +769,44 @@ void Mouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button,
 }
 
 TEST_F(MainWindow, DraggingTheStrip) {
-  Form1& form = MakeShown();
-  SplitterStrip* strip = form.Image1;
+  Window& form = MakeShown();
+  const MainWindowParts ui(form);
+  SplitterStrip* strip = ui.Image1;
   // Pressed 1 pixel into the strip, which starts at 2897.5 twips (193 pixels).
   Mouse(strip, QEvent::MouseButtonPress, {10, 1}, Qt::LeftButton, Qt::LeftButton);
-  EXPECT_EQ(form.SplitDrag, -1);
-  EXPECT_EQ(form.SplitY0, 12);  // 194 * 15 - 2897.5 = 12.5, to the even neighbour
+  EXPECT_EQ(MainWindowTestAccess::stripDrag(form), -1);
+  EXPECT_EQ(MainWindowTestAccess::stripGrabY(form),
+            12);  // 194 * 15 - 2897.5 = 12.5, to the even neighbour
   Mouse(strip, QEvent::MouseMove, {10, 21}, Qt::NoButton, Qt::LeftButton);
-  EXPECT_DOUBLE_EQ(form.Layout.Image1.top, 3198);
+  EXPECT_DOUBLE_EQ(MainWindowTestAccess::layout(form).Image1.top, 3198);
   EXPECT_EQ(strip->y(), 213);
-  EXPECT_EQ(form.Text1->height(), 213 - 28);
-  EXPECT_EQ(form.Text2->y(), 217);
+  EXPECT_EQ(ui.Text1->height(), 213 - 28);
+  EXPECT_EQ(ui.Text2->y(), 217);
   Mouse(strip, QEvent::MouseButtonRelease, {10, 21}, Qt::LeftButton, Qt::NoButton);
-  EXPECT_EQ(form.SplitDrag, 0);
+  EXPECT_EQ(MainWindowTestAccess::stripDrag(form), 0);
 
   // The right button moves nothing; releasing it clears the drag.
   Mouse(strip, QEvent::MouseButtonPress, {10, 1}, Qt::RightButton, Qt::RightButton);
-  EXPECT_EQ(form.SplitDrag, -1);
+  EXPECT_EQ(MainWindowTestAccess::stripDrag(form), -1);
   Mouse(strip, QEvent::MouseMove, {10, 40}, Qt::NoButton, Qt::RightButton);
-  EXPECT_DOUBLE_EQ(form.Layout.Image1.top, 3198);
+  EXPECT_DOUBLE_EQ(MainWindowTestAccess::layout(form).Image1.top, 3198);
   Mouse(strip, QEvent::MouseButtonRelease, {10, 40}, Qt::RightButton, Qt::NoButton);
-  EXPECT_EQ(form.SplitDrag, 0);
+  EXPECT_EQ(MainWindowTestAccess::stripDrag(form), 0);
 
   // Up past the source pane's least height: held at 1000 and the drag is over.
   Mouse(strip, QEvent::MouseButtonPress, {10, 1}, Qt::LeftButton, Qt::LeftButton);
   Mouse(strip, QEvent::MouseMove, {10, -150}, Qt::NoButton, Qt::LeftButton);
-  EXPECT_DOUBLE_EQ(form.Layout.Text1.height, 1000);
-  EXPECT_EQ(form.SplitDrag, 0);
+  EXPECT_DOUBLE_EQ(MainWindowTestAccess::layout(form).Text1.height, 1000);
+  EXPECT_EQ(MainWindowTestAccess::stripDrag(form), 0);
   Mouse(strip, QEvent::MouseMove, {10, 30}, Qt::NoButton, Qt::LeftButton);
-  EXPECT_DOUBLE_EQ(form.Layout.Text1.height, 1000);
+  EXPECT_DOUBLE_EQ(MainWindowTestAccess::layout(form).Text1.height, 1000);
   Mouse(strip, QEvent::MouseButtonRelease, {10, 30}, Qt::LeftButton, Qt::NoButton);
 }
 
 TEST_F(MainWindow, StripHasItsOwnPointer) {
-  Form1& form = Make();
-  const QCursor c = form.Image1->cursor();
+  Window& form = Make();
+  const MainWindowParts ui(form);
+  const QCursor c = ui.Image1->cursor();
   EXPECT_EQ(c.shape(), Qt::BitmapCursor);
   EXPECT_EQ(c.hotSpot(), QPoint(15, 15));
   const QImage shape = c.bitmap().toImage();

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "tests/ui/qt_printers.h"
+#include "tests/ui/window_access.h"
 #include "ui/main/clock.h"
 #include "ui/main/fonts.h"
-#include "ui/main/form1.h"
 #include "ui/main/hints.h"
 #include "ui/main/progress_surface.h"
 #include "ui/main/statusbar.h"
@@ -195,11 +195,12 @@ class StatusWindow : public ::testing::Test {
     StartupOptions options;
     options.table_path = (dir_.path() + QStringLiteral("/KIRLATOR.CHR")).toStdString();
     options.exe_base_name = QStringLiteral("kirlator");
-    form_ = std::make_unique<Form1>(options);
+    form_ = std::make_unique<MainWindow>(options);
   }
 
-  Form1& form() { return *form_; }
-  QString Panel1() { return form_->StatusBar1->PanelText(1); }
+  MainWindow& form() { return *form_; }
+  MainWindowParts parts() const { return MainWindowParts(*form_); }
+  QString Panel1() { return parts().StatusBar1->PanelText(1); }
 
   // A pointer move without a button, delivered as the window system would.
   static void MoveOver(QWidget* w, QPoint at = QPoint(3, 3)) {
@@ -211,13 +212,13 @@ class StatusWindow : public ::testing::Test {
   // The toolbar hint at x twips, with panel 1 first set to something else so that every
   // event is seen to write.
   QString HintAt(double x) {
-    form_->StatusBar1->SetPanelText(1, QStringLiteral("-"));
-    form_->Toolbar1_MouseMove(x);
+    parts().StatusBar1->SetPanelText(1, QStringLiteral("-"));
+    MainWindowTestAccess::showToolbarHint(*form_, x);
     return Panel1();
   }
 
   QTemporaryDir dir_;
-  std::unique_ptr<Form1> form_;
+  std::unique_ptr<MainWindow> form_;
 };
 
 // The hint of every button that runs a command, as the user reads it.
@@ -240,7 +241,7 @@ TEST_F(StatusWindow, ToolbarHintsOnTheRealToolbar) {
   QRectF previous;
   for (const auto& [index, hint] : kButtonHints) {
     SCOPED_TRACE(index);
-    const QRectF r = form().Toolbar1->ButtonRectTwips(index);
+    const QRectF r = parts().Toolbar1->ButtonRectTwips(index);
     ASSERT_GT(r.width(), 0);
     const QString expected = QString::fromUtf16(hint);
     // A left edge that the button before it shares is that button's (next test).
@@ -254,7 +255,7 @@ TEST_F(StatusWindow, ToolbarHintsOnTheRealToolbar) {
   }
   for (int separator : {4, 8, 12}) {
     SCOPED_TRACE(separator);
-    const QRectF r = form().Toolbar1->ButtonRectTwips(separator);
+    const QRectF r = parts().Toolbar1->ButtonRectTwips(separator);
     EXPECT_EQ(HintAt(r.center().x()), QStringLiteral("Готов к работе"));
   }
 }
@@ -267,8 +268,8 @@ TEST_F(StatusWindow, SharedEdgeGoesToTheLowerButton) {
   for (std::size_t i = 0; i + 1 < std::size(kButtonHints); ++i) {
     const int index = kButtonHints[i].first;
     if (kButtonHints[i + 1].first != index + 1) continue;
-    const QRectF lower = form().Toolbar1->ButtonRectTwips(index);
-    const QRectF upper = form().Toolbar1->ButtonRectTwips(index + 1);
+    const QRectF lower = parts().Toolbar1->ButtonRectTwips(index);
+    const QRectF upper = parts().Toolbar1->ButtonRectTwips(index + 1);
     if (lower.left() + lower.width() != upper.left()) continue;
     ++shared;
     EXPECT_EQ(HintAt(upper.left()), QString::fromUtf16(kButtonHints[i].second)) << index;
@@ -278,46 +279,46 @@ TEST_F(StatusWindow, SharedEdgeGoesToTheLowerButton) {
 
 TEST_F(StatusWindow, FontListZoneAndTheHiddenProgressSurface) {
   form().show();
-  const double left = form().Combo1->x() * 15.0;
-  const double right = left + form().Combo1->width() * 15.0;
+  const double left = parts().Combo1->x() * 15.0;
+  const double right = left + parts().Combo1->width() * 15.0;
   EXPECT_EQ(HintAt(left - 100), QStringLiteral("Выберите размер шрифта"));
   EXPECT_EQ(HintAt(right + 100), QStringLiteral("Выберите размер шрифта"));
   EXPECT_EQ(HintAt(left - 101), QStringLiteral("Готов к работе"));
   EXPECT_EQ(HintAt(right + 101), QStringLiteral("Готов к работе"));
   // Picture1 is hidden while no conversion runs: its area gets the toolbar's hints, the
   // font list's near the list and the ready message further left.
-  ASSERT_FALSE(form().Picture1->isVisible());
-  const QRect p = form().Picture1->geometry();
+  ASSERT_FALSE(parts().Picture1->isVisible());
+  const QRect p = parts().Picture1->geometry();
   EXPECT_EQ(HintAt((p.x() + p.width()) * 15.0), QStringLiteral("Выберите размер шрифта"));
   EXPECT_EQ(HintAt(p.center().x() * 15.0), QStringLiteral("Готов к работе"));
   // And a real pointer move over the hidden surface's place reaches the toolbar.
-  form().StatusBar1->SetPanelText(1, QStringLiteral("-"));
-  MoveOver(form().Toolbar1, p.center());
+  parts().StatusBar1->SetPanelText(1, QStringLiteral("-"));
+  MoveOver(parts().Toolbar1, p.center());
   EXPECT_EQ(Panel1(), QStringLiteral("Готов к работе"));
 }
 
 TEST_F(StatusWindow, PointerMovesOverEachPart) {
   form().show();
-  MoveOver(form().Toolbar1->Button(6));
+  MoveOver(parts().Toolbar1->Button(6));
   EXPECT_EQ(Panel1(), QStringLiteral("Перекодировать исходный текст в кириллицу"));
-  MoveOver(form().StatusBar1->Panel(2));
+  MoveOver(parts().StatusBar1->Panel(2));
   EXPECT_EQ(Panel1(), QStringLiteral("Готов к работе"));
-  form().Picture1->show();
-  MoveOver(form().Picture1);
+  parts().Picture1->show();
+  MoveOver(parts().Picture1);
   EXPECT_EQ(Panel1(), QStringLiteral("Состояние процесса перекодирования"));
-  form().Picture1->hide();
-  MoveOver(form().Text1->viewport());
+  parts().Picture1->hide();
+  MoveOver(parts().Text1->viewport());
   EXPECT_EQ(Panel1(), QStringLiteral("Исходный текст (0 символов)"));
   // The font list has no pointer handler of its own, and a move over it is not one over
   // the toolbar: the last hint stays.
-  MoveOver(form().Combo1);
+  MoveOver(parts().Combo1);
   EXPECT_EQ(Panel1(), QStringLiteral("Исходный текст (0 символов)"));
 }
 
 TEST_F(StatusWindow, PaneCountsInPanelAndTooltip) {
   form().show();
-  TextBox& text1 = *form().Text1;
-  TextBox& text2 = *form().Text2;
+  TextBox& text1 = *parts().Text1;
+  TextBox& text2 = *parts().Text2;
   MoveOver(text1.viewport());
   EXPECT_EQ(Panel1(), QStringLiteral("Исходный текст (0 символов)"));
   EXPECT_EQ(text1.toolTip(), QStringLiteral("Исходный текст (0 символов)"));
@@ -339,8 +340,8 @@ TEST_F(StatusWindow, FontListGainingTheFocus) {
   form().show();
   form().activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
-  form().StatusBar1->SetPanelText(1, QStringLiteral("-"));
-  form().Combo1->setFocus(Qt::TabFocusReason);
+  parts().StatusBar1->SetPanelText(1, QStringLiteral("-"));
+  parts().Combo1->setFocus(Qt::TabFocusReason);
   EXPECT_EQ(Panel1(), QStringLiteral("Выберите размер шрифта"));
 }
 
@@ -350,27 +351,29 @@ TEST_F(StatusWindow, ClockWritesTimeThenDate) {
   std::vector<QDateTime> readings{QDateTime(QDate(2001, 3, 4), QTime(23, 59, 59)),
                                   QDateTime(QDate(2001, 3, 5), QTime(0, 0, 0))};
   std::size_t next = 0;
-  form().ClockNow = [&] { return readings[std::min(next++, readings.size() - 1)]; };
+  MainWindowTestAccess::setClock(form(),
+                                 [&] { return readings[std::min(next++, readings.size() - 1)]; });
   std::vector<int> writes;
-  QObject::connect(form().StatusBar1, &StatusBar::PanelTextChanged,
+  QObject::connect(parts().StatusBar1, &StatusBar::PanelTextChanged,
                    [&writes](int i) { writes.push_back(i); });
-  form().ClockShow();
-  EXPECT_EQ(form().StatusBar1->PanelText(2), QStringLiteral("23:59"));
-  EXPECT_EQ(form().StatusBar1->PanelText(3), QStringLiteral("05.03.2001"));
+  MainWindowTestAccess::showClock(form());
+  EXPECT_EQ(parts().StatusBar1->PanelText(2), QStringLiteral("23:59"));
+  EXPECT_EQ(parts().StatusBar1->PanelText(3), QStringLiteral("05.03.2001"));
   EXPECT_EQ(writes, (std::vector<int>{2, 3}));
 }
 
 TEST_F(StatusWindow, TimerRefreshesTheClock) {
-  EXPECT_EQ(form().Timer1->interval(), 30000);
-  EXPECT_TRUE(form().Timer1->isActive());
-  form().ClockNow = [] { return QDateTime(QDate(2001, 3, 5), QTime(9, 5, 30)); };
-  QMetaObject::invokeMethod(form().Timer1, "timeout");
-  EXPECT_EQ(form().StatusBar1->PanelText(2), QStringLiteral("9:05"));
-  EXPECT_EQ(form().StatusBar1->PanelText(3), QStringLiteral("05.03.2001"));
+  EXPECT_EQ(parts().Timer1->interval(), 30000);
+  EXPECT_TRUE(parts().Timer1->isActive());
+  MainWindowTestAccess::setClock(form(),
+                                 [] { return QDateTime(QDate(2001, 3, 5), QTime(9, 5, 30)); });
+  QMetaObject::invokeMethod(parts().Timer1, "timeout");
+  EXPECT_EQ(parts().StatusBar1->PanelText(2), QStringLiteral("9:05"));
+  EXPECT_EQ(parts().StatusBar1->PanelText(3), QStringLiteral("05.03.2001"));
 }
 
 TEST_F(StatusWindow, FontListStartsAtTwelve) {
-  QComboBox& list = *form().Combo1;
+  QComboBox& list = *parts().Combo1;
   ASSERT_EQ(list.count(), 7);
   for (int i = 0; i < 7; ++i) EXPECT_EQ(list.itemText(i), QString::number(8 + i));
   EXPECT_FALSE(list.isEditable());
@@ -379,15 +382,15 @@ TEST_F(StatusWindow, FontListStartsAtTwelve) {
   EXPECT_TRUE(list.font().bold());
   EXPECT_EQ(list.palette().color(QPalette::ButtonText), QColor(0, 0, 255));
   EXPECT_EQ(list.currentText(), QStringLiteral("12"));
-  EXPECT_EQ(form().Text1->FontSize(), 12.0);
-  EXPECT_EQ(form().Text2->FontSize(), 12.0);
-  EXPECT_EQ(form().focusWidget(), form().Text1);
+  EXPECT_EQ(parts().Text1->FontSize(), 12.0);
+  EXPECT_EQ(parts().Text2->FontSize(), 12.0);
+  EXPECT_EQ(form().focusWidget(), parts().Text1);
 }
 
 // The list's blue text holds in its drop-down part too, not only in the closed box.
 TEST_F(StatusWindow, FontListEntriesAreBlueWhenDroppedDown) {
   form().show();
-  QComboBox& list = *form().Combo1;
+  QComboBox& list = *parts().Combo1;
   list.showPopup();
   QAbstractItemView* view = list.view();
   ASSERT_TRUE(view->isVisible());
@@ -423,16 +426,16 @@ TEST_F(StatusWindow, FontListEntriesAreBlueWhenDroppedDown) {
 
 TEST_F(StatusWindow, ChoosingASizeSetsBothPanesAndFocusesTheSource) {
   form().show();
-  form().Text2->setFocus();
-  form().Combo1->setCurrentIndex(0);  // "8"
-  EXPECT_EQ(form().Text1->FontSize(), 8.0);
-  EXPECT_EQ(form().Text2->FontSize(), 8.0);
-  EXPECT_EQ(form().focusWidget(), form().Text1);
+  parts().Text2->setFocus();
+  parts().Combo1->setCurrentIndex(0);  // "8"
+  EXPECT_EQ(parts().Text1->FontSize(), 8.0);
+  EXPECT_EQ(parts().Text2->FontSize(), 8.0);
+  EXPECT_EQ(form().focusWidget(), parts().Text1);
   // Each run of the handler moves the focus, whether or not the size changes.
-  form().Text2->setFocus();
-  form().Combo1_Click();
-  EXPECT_EQ(form().Text1->FontSize(), 8.0);
-  EXPECT_EQ(form().focusWidget(), form().Text1);
+  parts().Text2->setFocus();
+  MainWindowTestAccess::applyFontSize(form());
+  EXPECT_EQ(parts().Text1->FontSize(), 8.0);
+  EXPECT_EQ(form().focusWidget(), parts().Text1);
 }
 
 }  // namespace

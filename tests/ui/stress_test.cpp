@@ -32,9 +32,9 @@
 #include "core/translit_table.h"
 #include "fuzz/reference.h"
 #include "tests/ui/qt_printers.h"
+#include "tests/ui/window_access.h"
 #include "ui/documents/commondialog.h"
 #include "ui/documents/messagebox.h"
-#include "ui/main/form1.h"
 #include "ui/main/progress_surface.h"
 #include "ui/main/splitter_strip.h"
 #include "ui/main/textbox.h"
@@ -69,10 +69,10 @@ class Sequence {
     StartupOptions options;
     options.table_path = (dir + QStringLiteral("/KIRLATOR.CHR")).toStdU16String();
     options.exe_base_name = QStringLiteral("kirlator");
-    form_ = std::make_unique<Form1>(options);
-    form_->Text1->SetClipboard(&clipboard_);
-    form_->Text2->SetClipboard(&clipboard_);
-    form_->CommonDialog1->SetAnswerHandler(
+    form_ = std::make_unique<MainWindow>(options);
+    parts().Text1->SetClipboard(&clipboard_);
+    parts().Text2->SetClipboard(&clipboard_);
+    parts().CommonDialog1->SetAnswerHandler(
         [this](const FileDialogRequest& r) { return Answer(r); });
     form_->show();
     QApplication::setActiveWindow(form_.get());
@@ -94,8 +94,9 @@ class Sequence {
     return !timed_out_;
   }
 
-  Form1& form() { return *form_; }
-  bool closed() const { return form_->IsUnloaded(); }
+  MainWindow& form() { return *form_; }
+  MainWindowParts parts() const { return MainWindowParts(*form_); }
+  bool closed() const { return form_->isUnloaded(); }
   // How often a conversion command began while another was under way.
   int nested_conversions() const { return nested_conversions_; }
   const std::string& log() const { return log_; }
@@ -103,9 +104,9 @@ class Sequence {
   // The result pane's text is empty or what a conversion makes of a text the source pane
   // held during the sequence.
   bool ResultIsAConversionOfASource() const {
-    const QString result = form_->Text2->Text();
+    const QString result = parts().Text2->Text();
     if (result.isEmpty()) return true;
-    const TranslitTable& table = form_->Table;
+    const TranslitTable& table = MainWindowTestAccess::table(*form_);
     for (const QString& source : sources_) {
       for (bool to_latin : {true, false}) {
         const auto run = reference::Convert(table, source.toStdU16String(), to_latin, 0, 1 << 20);
@@ -140,7 +141,7 @@ class Sequence {
     return dir_ + QString::fromLatin1(kNames[Pick(std::size(kNames))]);
   }
 
-  void Record() { sources_.insert(form_->Text1->Text()); }
+  void Record() { sources_.insert(parts().Text1->Text()); }
 
   // Only zero-delay timers, counted in turns of the event loop rather than in
   // milliseconds, so that a seed always gives the same interleaving. Waits for the modal
@@ -176,7 +177,8 @@ class Sequence {
   }
 
   void RunCommand() {
-    Form1& f = *form_;
+    MainWindow& f = *form_;
+    const MainWindowParts ui(f);
     if (closed()) {
       // Nobody can click a window that has gone.
       left_ = 0;
@@ -184,52 +186,52 @@ class Sequence {
     }
     const int kind = Pick(20);
     log_ += std::to_string(kind) + ' ';
-    if (kind <= 5 && f.Picture1->isVisible()) ++nested_conversions_;
+    if (kind <= 5 && ui.Picture1->isVisible()) ++nested_conversions_;
     switch (kind) {
       case 0:
       case 1:
       case 2:
-        f.MnuKodCyrLat->trigger();
+        ui.MnuKodCyrLat->trigger();
         break;
       case 3:
       case 4:
-        f.MnuKodLatCyr->trigger();
+        ui.MnuKodLatCyr->trigger();
         break;
       case 5:
-        f.ButtonClick(Pick(2) ? 5 : 6);
+        ui.Toolbar1->Click(Pick(2) ? 5 : 6);
         break;
       case 6:
-        f.MnuKodStop->trigger();
+        ui.MnuKodStop->trigger();
         break;
       case 7:
         if (Pick(3) == 0) f.close();  // a close request; refused while a conversion runs
         break;
       case 8:
-        f.MnuEditClearAll->trigger();
+        ui.MnuEditClearAll->trigger();
         break;
       case 9:
         clipboard_.text = RandomText();
-        f.Text1->setFocus();
-        f.MnuEditPaste->trigger();
+        ui.Text1->setFocus();
+        ui.MnuEditPaste->trigger();
         break;
       case 10:
-        f.Text1->setFocus();
-        f.Text1->InsertAsUser(RandomText());
+        ui.Text1->setFocus();
+        ui.Text1->InsertAsUser(RandomText());
         break;
       case 11:
-        f.Text1->SetText(RandomText());
+        ui.Text1->SetText(RandomText());
         break;
       case 12:
-        f.Combo1->setCurrentIndex(Pick(f.Combo1->count()));
+        ui.Combo1->setCurrentIndex(Pick(ui.Combo1->count()));
         break;
       case 13:
-        f.Image1_MouseDown(1, 0, 100, Pick(50));
+        ui.Image1->MouseDown(1, 0, 100, Pick(50));
         break;
       case 14:
-        f.Image1_MouseMove(Pick(4) ? 1 : 0, 0, 100, Pick(6000) - 3000);
+        ui.Image1->MouseMove(Pick(4) ? 1 : 0, 0, 100, Pick(6000) - 3000);
         break;
       case 15:
-        f.Image1_MouseUp(1, 0, 100, Pick(50));
+        ui.Image1->MouseUp(1, 0, 100, Pick(50));
         break;
       case 16:
         f.resize(100 + Pick(1100), 100 + Pick(800));
@@ -238,25 +240,25 @@ class Sequence {
         // The about window, closed after a few turns of its event loop as a user would
         // close it.
         CloseModalAfter(Pick(5));
-        f.MnuHelpAbout->trigger();
+        ui.MnuHelpAbout->trigger();
         break;
       }
       case 18:
         if (Pick(2)) {
-          f.FileOpenCD();
+          f.openFile();
         } else {
-          f.FileSaveCD();
+          f.saveResultAs();
         }
         break;
       default:
-        f.MnuKodForvard->trigger();
+        ui.MnuKodForvard->trigger();
         break;
     }
   }
 
   std::mt19937 rng_;
   QString dir_;
-  std::unique_ptr<Form1> form_;
+  std::unique_ptr<MainWindow> form_;
   MemoryClipboard clipboard_;
   std::set<QString> sources_;
   QEventLoop* loop_ = nullptr;
@@ -298,7 +300,8 @@ TEST(WindowStress, InterleavedCommandsLeaveTheWindowIdleAndItsTextSound) {
     Sequence s(seed, dir.path());
     ASSERT_TRUE(s.Run()) << "the commands did not end within " << kSequenceTimeLimitMs << " ms; "
                          << "commands: " << s.log();
-    Form1& f = s.form();
+    MainWindow& f = s.form();
+    const MainWindowParts ui(f);
     nested += s.nested_conversions();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     if (s.closed()) {
@@ -306,18 +309,18 @@ TEST(WindowStress, InterleavedCommandsLeaveTheWindowIdleAndItsTextSound) {
       EXPECT_FALSE(f.isVisible());
       continue;
     }
-    EXPECT_EQ(f.ConvRunning, 0);
-    EXPECT_TRUE(f.Picture1->isHidden());
-    EXPECT_EQ(f.MousePointer(), 0);
+    EXPECT_FALSE(f.isConverting());
+    EXPECT_TRUE(ui.Picture1->isHidden());
+    EXPECT_EQ(f.pointer(), MainWindow::Pointer::Default);
     EXPECT_TRUE(s.ResultIsAConversionOfASource())
-        << "result pane: " << f.Text2->Text().left(200).toStdString();
+        << "result pane: " << ui.Text2->Text().left(200).toStdString();
 
     // Still usable: a conversion from scratch gives its result.
-    f.Text1->SetText(QStringLiteral("Щука"));
-    f.MnuKodCyrLat->trigger();
-    EXPECT_EQ(f.Text2->Text(), QStringLiteral("Schuka"));
-    EXPECT_TRUE(f.Picture1->isHidden());
-    EXPECT_EQ(f.MousePointer(), 0);
+    ui.Text1->SetText(QStringLiteral("Щука"));
+    ui.MnuKodCyrLat->trigger();
+    EXPECT_EQ(ui.Text2->Text(), QStringLiteral("Schuka"));
+    EXPECT_TRUE(ui.Picture1->isHidden());
+    EXPECT_EQ(f.pointer(), MainWindow::Pointer::Default);
     if (::testing::Test::HasFailure()) {
       ADD_FAILURE() << "commands of seed " << seed << ": " << s.log();
       break;

@@ -36,9 +36,9 @@
 #include <memory>
 #include <vector>
 
-#include "ui/about/form7.h"
+#include "tests/ui/window_access.h"
+#include "ui/about/about_window.h"
 #include "ui/documents/commondialog.h"
-#include "ui/main/form1.h"
 #include "ui/main/image_list.h"
 #include "ui/main/textbox.h"
 
@@ -46,8 +46,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
-using kirlator::ui::Form1;
-using kirlator::ui::Form7;
+using kirlator::ui::AboutWindow;
+using kirlator::ui::MainWindow;
 
 namespace {
 
@@ -160,11 +160,11 @@ bool WhileModal(const std::function<void()>& open, const std::function<void(T&)>
 // minimising nor maximising. Window managers differ in how far they follow the window's
 // request (openbox keeps its buttons whatever a window asks), so this runs under one
 // that follows it.
-int RunButtons(X11& x, Form1& form) {
+int RunButtons(X11& x, MainWindow& form) {
   int failures = 0;
-  const bool seen = WhileModal<Form7>(
-      [&] { form.MnuHelpAbout_Click(); },
-      [&](Form7& about) {
+  const bool seen = WhileModal<AboutWindow>(
+      [&] { form.showAbout(); },
+      [&](AboutWindow& about) {
         const Window id = about.winId();
         WaitFor([&] { return x.stackIndex(id) >= 0; }, 5000);
         Settle(300);
@@ -183,7 +183,8 @@ int RunButtons(X11& x, Form1& form) {
   return failures == 0 ? 0 : 1;
 }
 
-int RunCheck(X11& x, Form1& form) {
+int RunCheck(X11& x, MainWindow& form) {
+  const kirlator::ui::MainWindowParts ui(form);
   QProcess cover;
   cover.start(QCoreApplication::applicationFilePath(), {QStringLiteral("cover")});
   Window cover_id = 0;
@@ -193,14 +194,14 @@ int RunCheck(X11& x, Form1& form) {
   }
   int failures = 0;
   for (bool want : {true, false, true}) {
-    if (form.MnuKodForvard->isChecked() != want) form.MnuKodForvard_Click();
-    if (form.MnuKodForvard->isChecked() != want) {
+    if (ui.MnuKodForvard->isChecked() != want) form.toggleStayOnTop();
+    if (ui.MnuKodForvard->isChecked() != want) {
       std::fprintf(stderr, "the check mark did not follow its command\n");
       return 2;
     }
-    const bool seen = WhileModal<Form7>(
-        [&] { form.MnuHelpAbout_Click(); },
-        [&](Form7& about) {
+    const bool seen = WhileModal<AboutWindow>(
+        [&] { form.showAbout(); },
+        [&](AboutWindow& about) {
           const Window id = about.winId();
           WaitFor([&] { return x.stackIndex(id) >= 0; }, 5000);
           Settle(300);
@@ -254,7 +255,8 @@ bool Grab(QWidget& w, const QString& file) {
   return shot.save(file);
 }
 
-int RunScreens(Form1& form, const QString& out_dir) {
+int RunScreens(MainWindow& form, const QString& out_dir) {
+  const kirlator::ui::MainWindowParts ui(form);
   // A folder with a few entries of each kind, so the dialogs show what they filter.
   QTemporaryDir samples;
   QDir d(samples.path());
@@ -267,13 +269,13 @@ int RunScreens(Form1& form, const QString& out_dir) {
   QDir::setCurrent(samples.path());
 
   int saved = 0;
-  WhileModal<Form7>([&] { form.MnuHelpAbout_Click(); },
-                    [&](Form7& about) {
-                      saved += Grab(about, out_dir + QStringLiteral("/about.png"));
-                      about.accept();
-                    });
+  WhileModal<AboutWindow>([&] { form.showAbout(); },
+                          [&](AboutWindow& about) {
+                            saved += Grab(about, out_dir + QStringLiteral("/about.png"));
+                            about.accept();
+                          });
   WhileModal<QFileDialog>(
-      [&] { form.FileOpenCD(); },
+      [&] { form.openFile(); },
       [&](QFileDialog& dialog) {
         saved += Grab(dialog, out_dir + QStringLiteral("/open.png"));
         // As the user picks the second entry of the list.
@@ -284,7 +286,7 @@ int RunScreens(Form1& form, const QString& out_dir) {
         saved += Grab(dialog, out_dir + QStringLiteral("/open-all-files.png"));
         dialog.reject();
       });
-  WhileModal<QFileDialog>([&] { form.FileSaveCD(); },
+  WhileModal<QFileDialog>([&] { form.saveResultAs(); },
                           [&](QFileDialog& dialog) {
                             saved += Grab(dialog, out_dir + QStringLiteral("/save.png"));
                             dialog.reject();
@@ -296,25 +298,25 @@ int RunScreens(Form1& form, const QString& out_dir) {
   if (!big.open(QIODevice::WriteOnly)) return 2;
   big.write(QByteArray(70000, 'x'));
   big.close();
-  form.CommonDialog1->SetAnswerHandler([&](const kirlator::ui::FileDialogRequest&) {
+  ui.CommonDialog1->SetAnswerHandler([&](const kirlator::ui::FileDialogRequest&) {
     return kirlator::ui::FileDialogAnswer(big.fileName());
   });
-  WhileModal<QMessageBox>([&] { form.FileOpenCD(); },
+  WhileModal<QMessageBox>([&] { form.openFile(); },
                           [&](QMessageBox& box) {
                             saved += Grab(box, out_dir + QStringLiteral("/message-too-large.png"));
                             box.accept();
                           });
-  form.Text2->SetText(QStringLiteral("Привет ☺\r\nмир"));
-  form.CommonDialog1->SetAnswerHandler([&](const kirlator::ui::FileDialogRequest&) {
+  ui.Text2->SetText(QStringLiteral("Привет ☺\r\nмир"));
+  ui.CommonDialog1->SetAnswerHandler([&](const kirlator::ui::FileDialogRequest&) {
     return kirlator::ui::FileDialogAnswer(d.filePath(QStringLiteral("итог.txt")));
   });
-  WhileModal<QMessageBox>([&] { form.FileSaveCD(); },
+  WhileModal<QMessageBox>([&] { form.saveResultAs(); },
                           [&](QMessageBox& box) {
                             saved +=
                                 Grab(box, out_dir + QStringLiteral("/message-unencodable.png"));
                             box.reject();
                           });
-  form.CommonDialog1->SetAnswerHandler({});
+  ui.CommonDialog1->SetAnswerHandler({});
 
   QDir::setCurrent(QDir::rootPath());
   std::printf("saved %d screenshots in %s\n", saved, qPrintable(out_dir));
@@ -351,7 +353,7 @@ int main(int argc, char** argv) {
   kirlator::ui::StartupOptions options;
   options.table_path = (table_dir.path() + QStringLiteral("/KIRLATOR.CHR")).toStdString();
   options.exe_base_name = QStringLiteral("kirlator");
-  Form1 form(options);
+  MainWindow form(options);
   form.show();
   if (!WaitFor([&] { return form.isVisible() && x.stackIndex(form.winId()) >= 0; }, 5000)) {
     std::fprintf(stderr, "the main window did not appear\n");

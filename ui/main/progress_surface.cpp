@@ -21,12 +21,12 @@ constexpr int kBorder = 2;
 
 }  // namespace
 
-QString ProgressCaption(std::int16_t SostRaschet) {
-  return QStringLiteral(" Перекодировано: ") + QString::number(SostRaschet) + QLatin1Char('%');
+QString ProgressCaption(std::int16_t percent) {
+  return QStringLiteral(" Перекодировано: ") + QString::number(percent) + QLatin1Char('%');
 }
 
-float ProgressBarRight(float width_twips, std::int16_t SostRaschet) {
-  return static_cast<float>(static_cast<double>(width_twips) * 0.99 * SostRaschet / 100.0);
+float ProgressBarRight(float width_twips, std::int16_t percent) {
+  return static_cast<float>(static_cast<double>(width_twips) * 0.99 * percent / 100.0);
 }
 
 void MergePenNotDestination(QImage& image, const QRect& rect, QRgb pen) {
@@ -64,7 +64,7 @@ void ProgressSurface::ensureImage() {
   image_.fill(palette().color(QPalette::Button));
 }
 
-void ProgressSurface::Draw(std::int16_t SostRaschet) {
+void ProgressSurface::Draw(std::int16_t percent) {
   ensureImage();
   image_.fill(palette().color(QPalette::Button));
   {
@@ -72,18 +72,18 @@ void ProgressSurface::Draw(std::int16_t SostRaschet) {
     p.setFont(font());
     p.setPen(Qt::black);
     const QFontMetrics metrics(font());
-    p.drawText(QPointF(0, metrics.ascent()), ProgressCaption(SostRaschet));
+    p.drawText(QPointF(0, metrics.ascent()), ProgressCaption(percent));
   }
-  if (SostRaschet != 0) {
+  if (percent != 0) {
     const qreal dpr = image_.devicePixelRatio();
-    const double x2 = ProgressBarRight(width_twips_, SostRaschet) / kTwipsPerPixel * dpr;
+    const double x2 = ProgressBarRight(width_twips_, percent) / kTwipsPerPixel * dpr;
     const double y2 = height_twips_ / kTwipsPerPixel * dpr;
     const int right = static_cast<int>(std::lround(std::max(0.0, x2)));
     const int bottom = static_cast<int>(std::lround(std::max(0.0, y2)));
     MergePenNotDestination(image_, QRect(0, 0, right, bottom), qRgb(0, 0, 0));
   }
   update();
-  emit Drawn(SostRaschet);
+  emit Drawn(percent);
 }
 
 void ProgressSurface::paintEvent(QPaintEvent*) {

@@ -1,15 +1,17 @@
-// The main window's open and save commands.
+// The open and save commands.
+
+#include "ui/documents/document_commands.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <limits>
+#include <utility>
 
 #include "core/cp1251.h"
 #include "core/messages.h"
 #include "ui/documents/commondialog.h"
 #include "ui/documents/document_io.h"
 #include "ui/documents/messagebox.h"
-#include "ui/main/form1.h"
 #include "ui/main/textbox.h"
 
 namespace kirlator::ui {
@@ -29,24 +31,24 @@ QString FileFilter() {
 
 QString Shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
-void Warn(Form1& form, const QString& text) {
-  ShowMessageBox(&form, {QMessageBox::Warning, kAppTitle, text, QMessageBox::Ok, QMessageBox::Ok});
+void Warn(QWidget* window, const QString& text) {
+  ShowMessageBox(window, {QMessageBox::Warning, kAppTitle, text, QMessageBox::Ok, QMessageBox::Ok});
 }
 
-bool AskYesNo(Form1& form, const QString& text) {
-  return ShowMessageBox(&form, {QMessageBox::Warning, kAppTitle, text,
-                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No}) ==
+bool AskYesNo(QWidget* window, const QString& text) {
+  return ShowMessageBox(window, {QMessageBox::Warning, kAppTitle, text,
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No}) ==
          QMessageBox::Yes;
 }
 
-void WarnTooLarge(Form1& form, const QString& path) {
-  Warn(form, QStringLiteral("Файл ") + Shown(path) +
-                 QStringLiteral(" отрыть нельзя, так как его размер превышает 64 Kb!"));
+void WarnTooLarge(QWidget* window, const QString& path) {
+  Warn(window, QStringLiteral("Файл ") + Shown(path) +
+                   QStringLiteral(" отрыть нельзя, так как его размер превышает 64 Kb!"));
 }
 
 // The result pane may hold characters that Windows-1251 has no byte for. They are never
 // dropped silently: the user learns which one and where, and chooses.
-bool ConfirmReplacements(Form1& form, std::u16string_view text, const Unencodable& found) {
+bool ConfirmReplacements(QWidget* window, std::u16string_view text, const Unencodable& found) {
   const messages::TextPosition at = messages::PositionOf(text, found.index);
   QString message = QStringLiteral("Знак ") +
                     QString::fromStdString(messages::DescribeCodePoint(found.code_point)) +
@@ -60,44 +62,16 @@ bool ConfirmReplacements(Form1& form, std::u16string_view text, const Unencodabl
         QStringLiteral(" Таких знаков в тексте: %1.").arg(static_cast<qulonglong>(found.count));
   message += found.count > 1 ? QStringLiteral("\n\nСохранить файл, заменив их знаком «?»?")
                              : QStringLiteral("\n\nСохранить файл, заменив его знаком «?»?");
-  return AskYesNo(form, message);
-}
-
-// FileSave's work; true when the file has been written.
-bool SaveResultPane(Form1& form, const QString& path) {
-  const std::u16string text = form.Text2->Text().toStdU16String();
-  QByteArray bytes;
-  if (const auto found = FindUnencodable(text)) {
-    if (!ConfirmReplacements(form, text, *found)) return false;
-    const std::string lossy = cp1251::EncodeLossy(text, '?');
-    bytes = QByteArray(lossy.data(), static_cast<qsizetype>(lossy.size()));
-  } else {
-    const std::string exact = cp1251::Encode(text).bytes;
-    bytes = QByteArray(exact.data(), static_cast<qsizetype>(exact.size()));
-  }
-
-  const bool existed = QFileInfo::exists(path);
-  form.SetMousePointer(11);
-  const WriteOutcome written = WriteFileAtomically(path, bytes);
-  form.SetMousePointer(0);
-  if (written.ok) return true;
-  QString message = QStringLiteral("Файл ") + Shown(path) + QStringLiteral(" сохранить нельзя: ") +
-                    written.reason + u'.';
-  if (existed && QFileInfo(path).isFile()) message += QStringLiteral(" Прежний файл не изменён.");
-  Warn(form, message);
-  return false;
-}
-
-void FocusSourcePane(Form1& form) {
-  if (!form.Text1->isHidden()) form.Text1->setFocus();
+  return AskYesNo(window, message);
 }
 
 }  // namespace
 
-void Form1::createDialogs() { CommonDialog1 = new CommonDialog(this); }
+DocumentCommands::DocumentCommands(Parts parts, QObject* owner)
+    : QObject(owner), parts_(std::move(parts)) {}
 
-void Form1::FileOpenCD() {
-  CommonDialog& cd = *CommonDialog1;
+void DocumentCommands::open() {
+  CommonDialog& cd = *parts_.dialog;
   cd.CancelError = true;
   cd.Filter = FileFilter();
   cd.FilterIndex = 1;
@@ -107,60 +81,88 @@ void Form1::FileOpenCD() {
   if (cd.ShowOpen() == DialogResult::Ok) {
     const QFileInfo chosen(cd.FileName);
     if (chosen.isFile() && chosen.size() > kMaxSourceBytes)
-      WarnTooLarge(*this, cd.FileName);
+      WarnTooLarge(parts_.window, cd.FileName);
     else
-      FileRead(cd.FileName);
+      read(cd.FileName);
   }
-  FocusSourcePane(*this);
+  focusSourcePane();
 }
 
-void Form1::FileRead(const QString& path) {
+void DocumentCommands::read(const QString& path) {
   // The pane is replaced only once the whole file has been read and decoded: a file
   // that cannot be read leaves the user's text alone.
-  SetMousePointer(11);
+  parts_.showBusy(true);
   const SourceText source = ReadSourceFile(path);
-  SetMousePointer(0);
+  parts_.showBusy(false);
   switch (source.status) {
     case SourceText::Status::Ok:
-      Text1->SetText(source.text);
+      parts_.source->SetText(source.text);
       break;
     case SourceText::Status::TooLarge:
-      WarnTooLarge(*this, path);
+      WarnTooLarge(parts_.window, path);
       break;
     case SourceText::Status::Failed:
-      Warn(*this, QStringLiteral("Файл ") + Shown(path) + QStringLiteral(" открыть нельзя: ") +
-                      source.reason + u'.');
+      Warn(parts_.window, QStringLiteral("Файл ") + Shown(path) +
+                              QStringLiteral(" открыть нельзя: ") + source.reason + u'.');
       break;
   }
-  FocusSourcePane(*this);
+  focusSourcePane();
 }
 
-void Form1::FileSaveCD() {
-  CommonDialog& cd = *CommonDialog1;
+void DocumentCommands::saveAs() {
+  CommonDialog& cd = *parts_.dialog;
   cd.CancelError = true;
   cd.Filter = FileFilter();
   cd.DialogTitle = QStringLiteral("Сохранить перекодированный текст");
   cd.FilterIndex = 1;
   cd.Flags = kFileDialogFlags;
-  cd.FileName = DefaultSaveName(NumFile);
+  cd.FileName = DefaultSaveName(documentNumber_);
   // The number is taken before the dialog and given back unless the save completes. At
   // the top of its range it stays where it is, so every later save proposes that name.
-  const bool taken = NumFile < std::numeric_limits<std::int16_t>::max();
-  if (taken) ++NumFile;
+  const bool taken = documentNumber_ < std::numeric_limits<std::int16_t>::max();
+  if (taken) ++documentNumber_;
 
   bool saved = false;
   if (cd.ShowSave() == DialogResult::Ok) {
     const SaveName name = WithTxtExtension(cd.FileName);
     // The dialog asked about the name as chosen; a different file under the extended
     // name is not replaced unasked.
-    const bool replace_ok = !name.extended || !QFileInfo::exists(name.path) ||
-                            AskYesNo(*this, QStringLiteral("Файл ") + Shown(name.path) +
-                                                QStringLiteral(" уже существует.\nЗаменить его?"));
-    if (replace_ok) saved = SaveResultPane(*this, name.path);
+    const bool replaceOk =
+        !name.extended || !QFileInfo::exists(name.path) ||
+        AskYesNo(parts_.window, QStringLiteral("Файл ") + Shown(name.path) +
+                                    QStringLiteral(" уже существует.\nЗаменить его?"));
+    if (replaceOk) saved = saveResultPane(name.path);
   }
-  if (!saved && taken) --NumFile;
+  if (!saved && taken) --documentNumber_;
 }
 
-void Form1::FileSave(const QString& FileName) { SaveResultPane(*this, FileName); }
+// True when the file has been written.
+bool DocumentCommands::saveResultPane(const QString& path) {
+  const std::u16string text = parts_.result->Text().toStdU16String();
+  QByteArray bytes;
+  if (const auto found = FindUnencodable(text)) {
+    if (!ConfirmReplacements(parts_.window, text, *found)) return false;
+    const std::string lossy = cp1251::EncodeLossy(text, '?');
+    bytes = QByteArray(lossy.data(), static_cast<qsizetype>(lossy.size()));
+  } else {
+    const std::string exact = cp1251::Encode(text).bytes;
+    bytes = QByteArray(exact.data(), static_cast<qsizetype>(exact.size()));
+  }
+
+  const bool existed = QFileInfo::exists(path);
+  parts_.showBusy(true);
+  const WriteOutcome written = WriteFileAtomically(path, bytes);
+  parts_.showBusy(false);
+  if (written.ok) return true;
+  QString message = QStringLiteral("Файл ") + Shown(path) + QStringLiteral(" сохранить нельзя: ") +
+                    written.reason + u'.';
+  if (existed && QFileInfo(path).isFile()) message += QStringLiteral(" Прежний файл не изменён.");
+  Warn(parts_.window, message);
+  return false;
+}
+
+void DocumentCommands::focusSourcePane() {
+  if (!parts_.source->isHidden()) parts_.source->setFocus();
+}
 
 }  // namespace kirlator::ui

@@ -1,6 +1,6 @@
 // The Edit menu's commands of the main window.
 
-#include "ui/main/form1.h"
+#include "ui/main/main_window.h"
 #include "ui/main/textbox.h"
 
 namespace kirlator::ui {
@@ -10,8 +10,8 @@ namespace {
 // The pane that has the window's keyboard focus (its active control), or nullptr when the
 // focus is elsewhere, on the font-size list for one. The four focus-bound commands then do
 // nothing at all: they neither touch the clipboard nor any other control.
-TextBox* ActivePane(const Form1& form) {
-  for (QWidget* w = form.focusWidget(); w != nullptr && w != &form; w = w->parentWidget()) {
+TextBox* ActivePane(const MainWindow& window) {
+  for (QWidget* w = window.focusWidget(); w != nullptr && w != &window; w = w->parentWidget()) {
     if (auto* pane = qobject_cast<TextBox*>(w)) return pane;
   }
   return nullptr;
@@ -19,25 +19,25 @@ TextBox* ActivePane(const Form1& form) {
 
 }  // namespace
 
-void Form1::EditCut() {
+void MainWindow::cut() {
   if (TextBox* pane = ActivePane(*this)) pane->CutToClipboard();
 }
 
-void Form1::EditCopy() {
+void MainWindow::copy() {
   if (TextBox* pane = ActivePane(*this)) pane->CopyToClipboard();
 }
 
-void Form1::EditPaste() {
+void MainWindow::paste() {
   if (TextBox* pane = ActivePane(*this)) pane->PasteFromClipboard();
 }
 
-void Form1::EditSelectAll() {
+void MainWindow::selectAll() {
   if (TextBox* pane = ActivePane(*this)) pane->SelectAllText();
 }
 
-void Form1::MnuEditClearAll_Click() {
-  Text1->SetText(QString());
-  Text2->SetText(QString());
+void MainWindow::clearPanes() {
+  sourcePane_->SetText(QString());
+  resultPane_->SetText(QString());
 }
 
 }  // namespace kirlator::ui

@@ -1,0 +1,200 @@
+#include "ui/about/about_window.h"
+
+#include <kirlator/version.h>
+
+#include <QEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <algorithm>
+#include <utility>
+
+#include "platform/platform.h"
+#include "ui/main/fonts.h"
+#include "ui/main/pane_layout.h"
+#include "ui/main/twips.h"
+
+namespace kirlator::ui {
+
+namespace {
+
+const QString kAppTitle = QStringLiteral("Кирлатор");
+
+// Client area and controls in twips: left, top, width, height.
+constexpr double kClientWidth = 4695;
+constexpr double kClientHeight = 2760;
+constexpr TwipsRect kPictureBox{300, 300, 540, 540};
+constexpr TwipsRect kTitleBox{1200, 300, 2910, 540};
+constexpr TwipsRect kVersionBox{1200, 900, 2895, 195};
+constexpr TwipsRect kDescriptionBox{1200, 1200, 2895, 195};
+constexpr TwipsRect kCaptionBox{1200, 1500, 555, 255};
+constexpr TwipsRect kContactBox{1800, 1500, 2295, 285};
+constexpr TwipsRect kButtonBox{1200, 2160, 2355, 435};
+constexpr double kLineLeft = 120, kLineRight = 4560, kLineY = 1920;
+
+QRect ToQRect(const TwipsRect& r) {
+  return QRect(TwipsToPixels(r.left), TwipsToPixels(r.top), TwipsToPixels(r.width),
+               TwipsToPixels(r.height));
+}
+
+// A control keeps its place; should the font need more room than its box gives, the box
+// grows to the right and downwards instead of cutting the text off.
+void Place(QWidget* w, const TwipsRect& r) {
+  QRect g = ToQRect(r);
+  const QSize hint = w->sizeHint();
+  g.setWidth(std::max(g.width(), hint.width()));
+  g.setHeight(std::max(g.height(), hint.height()));
+  w->setGeometry(g);
+}
+
+QFont Underlined(QFont font) {
+  font.setUnderline(true);
+  return font;
+}
+
+// A one- or two-pixel rule drawn in a colour of the palette.
+QFrame* MakeLine(QWidget* parent, QPalette::ColorRole role, int y, int thickness) {
+  auto* line = new QFrame(parent);
+  line->setFrameShape(QFrame::NoFrame);
+  line->setAutoFillBackground(true);
+  QPalette pal = line->palette();
+  pal.setColor(QPalette::Window, pal.color(role));
+  line->setPalette(pal);
+  const int left = TwipsToPixels(kLineLeft);
+  line->setGeometry(left, y, TwipsToPixels(kLineRight) - left + 1, thickness);
+  return line;
+}
+
+}  // namespace
+
+AboutWindow::AboutWindow(AboutInfo info) : QDialog(nullptr), info_(std::move(info)) {
+  // A fixed dialog whose title bar carries no buttons and no system menu.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::MSWindowsFixedSizeDialogHint);
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  // The labels take the window's font, the face the program's windows have by default
+  // where it was made (as in the main window's status bar); the title, the contact line
+  // and the button set their own.
+  setFont(SansSerifFont(8.25, false));
+  setFixedSize(TwipsToPixels(kClientWidth), TwipsToPixels(kClientHeight));
+  createControls();
+  load();
+}
+
+AboutWindow::~AboutWindow() = default;
+
+void AboutWindow::createControls() {
+  picture_ = new QLabel(this);
+  picture_->setObjectName(QStringLiteral("Picture1"));
+  picture_->setAlignment(Qt::AlignCenter);
+  picture_->setGeometry(ToQRect(kPictureBox));
+
+  title_ = new QLabel(this);
+  title_->setObjectName(QStringLiteral("Label1"));
+  title_->setWordWrap(true);
+  title_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  title_->setFont(SansSerifFont(9.75, true));
+
+  version_ = new QLabel(this);
+  version_->setObjectName(QStringLiteral("Label4"));
+  description_ = new QLabel(QStringLiteral("Транслитерация русских текстов"), this);
+  description_->setObjectName(QStringLiteral("Label3"));
+  contactCaption_ = new QLabel(QStringLiteral("E-mail:"), this);
+  contactCaption_->setObjectName(QStringLiteral("Label2"));
+  // The caption and the address beside it start at the same top and so share a line.
+  contactCaption_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+  contact_ = new QLineEdit(QStringLiteral("kirlator@example.org"), this);
+  contact_->setObjectName(QStringLiteral("Text1"));
+  contact_->setReadOnly(true);
+  contact_->setFrame(false);
+  contact_->setFont(Underlined(SansSerifFont(8.25, false)));
+  contact_->setTextMargins(0, 0, 0, 0);
+  contact_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  QPalette pal = contact_->palette();
+  pal.setColor(QPalette::Base, pal.color(QPalette::Button));
+  contact_->setPalette(pal);
+  contact_->setCursorPosition(0);
+
+  // The light rule lies on the dark one: a dark rule with a light one under its lower edge, the
+  // etched separator above the button.
+  const int y = TwipsToPixels(kLineY);
+  darkRule_ = MakeLine(this, QPalette::Dark, y - 1, 2);
+  darkRule_->setObjectName(QStringLiteral("Line1"));
+  lightRule_ = MakeLine(this, QPalette::Light, y, 1);
+  lightRule_->setObjectName(QStringLiteral("Line2"));
+
+  okButton_ = new QPushButton(QStringLiteral("ОК"), this);
+  okButton_->setObjectName(QStringLiteral("Command1"));
+  okButton_->setFont(SansSerifFont(8.25, true));
+  okButton_->setDefault(true);
+  okButton_->setAutoDefault(true);
+  connect(okButton_, &QPushButton::clicked, this, &AboutWindow::accept);
+
+  for (QLabel* label : {title_, version_, description_, contactCaption_})
+    label->setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void AboutWindow::centre(QMargins frame) {
+  const QScreen* screen = info_.screen ? info_.screen : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect area = screen->geometry();
+  const QSize outer = size().grownBy(frame);
+  // move() places the frame's corner.
+  move(area.x() + (area.width() - outer.width()) / 2,
+       area.y() + (area.height() - outer.height()) / 2);
+}
+
+void AboutWindow::load() {
+  // Centred on the screen by the outer size, with the frame estimated as the opener
+  // knows it until the window system tells.
+  centre(info_.frame_estimate);
+
+  setWindowTitle(QStringLiteral("О Программе ") + u'"' + kAppTitle + u'"');
+  setWindowIcon(info_.icon);
+  picture_->setPixmap(info_.icon.pixmap(32, 32));
+
+  title_->setText(kAppTitle);
+  // The title wraps at word boundaries and the label grows downwards to hold it.
+  const QRect title = ToQRect(kTitleBox);
+  title_->setGeometry(title.x(), title.y(), title.width(),
+                      std::max(title.height(), title_->heightForWidth(title.width())));
+
+  version_->setText(info_.exe_base_name.toUpper() + QStringLiteral(".EXE  Версия ") +
+                    QString::number(kVersionMajor) + u'.' + QString::number(kVersionMinor) + u'.' +
+                    QString::number(kVersionRevision));
+  Place(version_, kVersionBox);
+  Place(description_, kDescriptionBox);
+  Place(contactCaption_, kCaptionBox);
+  Place(contact_, kContactBox);
+  Place(okButton_, kButtonBox);
+
+  // The band is chosen before the window is first shown, so that it appears in it; each
+  // activation applies the rule again.
+  applyStayOnTop();
+}
+
+void AboutWindow::applyStayOnTop() {
+  platform::SetStayOnTop(this, info_.stay_on_top && info_.stay_on_top());
+}
+
+void AboutWindow::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  // Where the window system knows the frame by now, the centring uses it; elsewhere (a
+  // window manager frames the window only once it is mapped) the estimate stands.
+  const QRect outer = frameGeometry(), inner = geometry();
+  if (outer != inner)
+    centre(QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                    outer.right() - inner.right(), outer.bottom() - inner.bottom()));
+}
+
+bool AboutWindow::event(QEvent* e) {
+  const bool handled = QDialog::event(e);
+  if (e->type() == QEvent::WindowActivate) applyStayOnTop();
+  return handled;
+}
+
+}  // namespace kirlator::ui

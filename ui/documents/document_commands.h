@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+class QWidget;
+
+namespace kirlator::ui {
+
+class CommonDialog;
+class TextBox;
+
+// The open and save commands: a file read into the source pane, the result pane written
+// to a file. Names are asked for through the file dialog, confirmations and failures
+// through message boxes owned by `window`.
+class DocumentCommands : public QObject {
+  Q_OBJECT
+
+ public:
+  struct Parts {
+    QWidget* window = nullptr;       // owner of the message boxes
+    TextBox* source = nullptr;       // the pane a file is read into
+    TextBox* result = nullptr;       // the pane a save writes out
+    CommonDialog* dialog = nullptr;  // asks for the file names
+    // Shows the busy pointer while a file is read or written (true), and the usual one
+    // again (false).
+    std::function<void(bool busy)> showBusy;
+  };
+
+  DocumentCommands(Parts parts, QObject* owner);
+
+  // Asks for a file, then reads it into the source pane.
+  void open();
+  // Reads `path` into the source pane; the pane keeps its text unless the whole file
+  // has been read and decoded.
+  void read(const QString& path);
+  // Asks for a name, proposing "Документ<n>.txt", then writes the result pane.
+  void saveAs();
+
+  // The n of the next proposed name.
+  std::int16_t documentNumber() const { return documentNumber_; }
+  void setDocumentNumber(std::int16_t n) { documentNumber_ = n; }
+
+ private:
+  bool saveResultPane(const QString& path);
+  void focusSourcePane();
+
+  Parts parts_;
+  std::int16_t documentNumber_ = 0;
+};
+
+}  // namespace kirlator::ui

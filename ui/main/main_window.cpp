@@ -1,0 +1,566 @@
+// The main window: its controls, menus and toolbar, start-up, the conversion commands,
+// Stop, always-on-top, the pane layout and closing.
+
+#include "ui/main/main_window.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+#include <new>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+
+#include "core/conversion.h"
+#include "core/messages.h"
+#include "platform/platform.h"
+#include "ui/about/about_window.h"
+#include "ui/documents/commondialog.h"
+#include "ui/documents/document_commands.h"
+#include "ui/main/fonts.h"
+#include "ui/main/image_list.h"
+#include "ui/main/progress_surface.h"
+#include "ui/main/splitter_strip.h"
+#include "ui/main/statusbar.h"
+#include "ui/main/textbox.h"
+#include "ui/main/toolbar.h"
+#include "ui/main/toolbar_entries.h"
+#include "ui/main/twips.h"
+
+namespace kirlator::ui {
+
+namespace {
+
+// The client area the window is created with, in twips.
+constexpr int kClientWidth = 7920;
+constexpr int kClientHeight = 5895;
+
+QString Native(const std::filesystem::path& path) {
+  return QDir::toNativeSeparators(QString::fromStdU16String(path.u16string()));
+}
+
+QString Why(const TableLoadReport& report) {
+  return QString::fromStdString(messages::TableFailure(report));
+}
+
+QString DefectText(const TableLoadReport& report) {
+  return QString::fromStdString(messages::TableDefect(report.defect, report.bad_line));
+}
+
+// What the user is told about the table file at start-up; empty when all went as usual
+// (the file was read, or was missing and has been written).
+QString TableLoadMessage(const TableLoadReport& report) {
+  using Outcome = TableLoadReport::Outcome;
+  const QString table = Native(report.path);
+  switch (report.outcome) {
+    case Outcome::UsedFile:
+    case Outcome::Created:
+      return {};
+    case Outcome::Repaired:
+      return QStringLiteral(
+                 "Таблица %1 была испорчена (%2) и заменена стандартной; "
+                 "прежний файл сохранён как %3")
+          .arg(table, DefectText(report),
+               QString::fromStdU16String(report.backup.filename().u16string()));
+    case Outcome::ReadFailed:
+      return QStringLiteral("Таблицу %1 прочитать нельзя (%2); взята стандартная таблица")
+          .arg(table, Why(report));
+    case Outcome::WriteFailed:
+      if (report.backup_failed)
+        return QStringLiteral(
+                   "Таблица %1 испорчена (%2), а копию сделать нельзя (%3); "
+                   "файл не изменён, взята стандартная таблица")
+            .arg(table, DefectText(report), Why(report));
+      return QStringLiteral("Таблицу %1 записать нельзя (%2); взята стандартная таблица")
+          .arg(table, Why(report));
+  }
+  return {};
+}
+
+}  // namespace
+
+// A conversion pass talks to the window through this. It holds the window by a guarded
+// pointer, so that a window closed (or even destroyed) while the pass waits in the event
+// loop reads as "not running" and is drawn on no more.
+class MainWindow::ConversionLink final : public ConversionHost {
+ public:
+  explicit ConversionLink(MainWindow* window) : window_(window) {}
+
+  void Yield() override { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+  // The pass reads any non-zero value as "running".
+  std::int16_t ConvRunning() const override {
+    return window_ && !window_->unloaded_ && window_->converting_ ? -1 : 0;
+  }
+
+  void Pict1Prn(std::int16_t percent) override {
+    if (window_ && !window_->unloaded_)
+      window_->showProgress(percent);
+    else
+      Yield();
+  }
+
+ private:
+  QPointer<MainWindow> window_;
+};
+
+MainWindow::MainWindow(StartupOptions options, QWidget* parent)
+    : QMainWindow(parent), options_(std::move(options)) {
+  RegisterFontSubstitutions();
+  setWindowTitle(QStringLiteral("Кирлатор"));
+  setWindowIcon(ProgramIcon());
+  client_ = new QWidget(this);
+  client_->setObjectName(QStringLiteral("Client"));
+  setCentralWidget(client_);
+
+  createActions();
+  createMenus();
+  createToolBar();
+  createPanes();
+  createStatusBar();
+  createDocumentCommands();
+
+  setClientSize(kClientWidth, kClientHeight);
+  client_->installEventFilter(this);
+  load();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::createActions() {
+  const auto action = [this](const char* name, const QString& caption) {
+    auto* a = new QAction(caption, this);
+    a->setObjectName(QLatin1String(name));
+    return a;
+  };
+  openAction_ = action("MnuFileOpen", QStringLiteral("&Открыть..."));
+  saveAction_ = action("MnuFileSave", QStringLiteral("&Сохранить"));
+  saveAsAction_ = action("MnuFileSaveAs", QStringLiteral("Сохранить &как..."));
+  printAction_ = action("MnuFilePrint", QStringLiteral("&Печать..."));
+  exitAction_ = action("MnuFileExit", QStringLiteral("В&ыход"));
+
+  toLatinAction_ = action("MnuKodCyrLat", QStringLiteral("&Латиница"));
+  toCyrillicAction_ = action("MnuKodLatCyr", QStringLiteral("Ки&риллица"));
+  stopAction_ = action("MnuKodStop", QStringLiteral("О&становить"));
+  stayOnTopAction_ = action("MnuKodForvard", QStringLiteral("Поверх остальных окон"));
+  settingsAction_ = action("MnuKodParam", QStringLiteral("&Параметры..."));
+
+  cutAction_ = action("MnuEditCut", QStringLiteral("&Вырезать"));
+  copyAction_ = action("MnuEditCopy", QStringLiteral("&Копировать"));
+  pasteAction_ = action("MnuEditPaste", QStringLiteral("Вст&авить"));
+  selectAllAction_ = action("MnuEditSelectAll", QStringLiteral("В&ыделить все"));
+  clearAction_ = action("MnuEditClearAll", QStringLiteral("О&чистить окна"));
+  wordWrapAction_ = action("MnuEditPerWord", QStringLiteral("Перенос по словам"));
+
+  aboutAction_ = action("MnuHelpAbout", QStringLiteral("О Программе..."));
+
+  // The shortcuts belong to the entries, so they work wherever the focus is in the window.
+  cutAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+  copyAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+  pasteAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+  selectAllAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+
+  stayOnTopAction_->setCheckable(true);
+  stayOnTopAction_->setChecked(true);
+
+  // Entries the menus hold but never show; they have no command.
+  for (QAction* hidden : {saveAction_, printAction_, settingsAction_, wordWrapAction_})
+    hidden->setVisible(false);
+
+  connect(openAction_, &QAction::triggered, this, [this] { openFile(); });
+  connect(saveAsAction_, &QAction::triggered, this, &MainWindow::saveResultAs);
+  connect(exitAction_, &QAction::triggered, this, &MainWindow::close);
+  connect(toLatinAction_, &QAction::triggered, this, &MainWindow::convertToLatin);
+  connect(toCyrillicAction_, &QAction::triggered, this, &MainWindow::convertToCyrillic);
+  connect(stopAction_, &QAction::triggered, this, &MainWindow::stop);
+  // Qt has already flipped the check mark of a checkable entry when it reports the
+  // trigger, so only the second half of the command is left to do.
+  connect(stayOnTopAction_, &QAction::triggered, this, &MainWindow::applyStayOnTop);
+  connect(cutAction_, &QAction::triggered, this, &MainWindow::cut);
+  connect(copyAction_, &QAction::triggered, this, &MainWindow::copy);
+  connect(pasteAction_, &QAction::triggered, this, &MainWindow::paste);
+  connect(selectAllAction_, &QAction::triggered, this, &MainWindow::selectAll);
+  connect(clearAction_, &QAction::triggered, this, &MainWindow::clearPanes);
+  connect(aboutAction_, &QAction::triggered, this, &MainWindow::showAbout);
+}
+
+void MainWindow::createMenus() {
+  const auto menu = [this](const char* name, const QString& caption) {
+    QMenu* m = menuBar()->addMenu(caption);
+    m->setObjectName(QLatin1String(name));
+    return m;
+  };
+  const auto separator = [this](QMenu* m, const char* name) {
+    m->addSeparator()->setObjectName(QLatin1String(name));
+  };
+  const auto hiddenSeparator = [&separator](QMenu* m, const char* name) {
+    separator(m, name);
+    m->actions().back()->setVisible(false);
+  };
+
+  QMenu* file = menu("MnuFile", QStringLiteral("&Файл"));
+  file->addActions({openAction_, saveAction_, saveAsAction_});
+  hiddenSeparator(file, "MnuFile1");
+  file->addAction(printAction_);
+  separator(file, "Mnu110");
+  file->addAction(exitAction_);
+
+  QMenu* coding = menu("MnuKod", QStringLiteral("&Кодировка"));
+  coding->addActions({toLatinAction_, toCyrillicAction_});
+  separator(coding, "MnuKod0");
+  coding->addAction(stopAction_);
+  separator(coding, "MnuKod1");
+  coding->addActions({stayOnTopAction_, settingsAction_});
+
+  QMenu* edit = menu("MnuEdit", QStringLiteral("&Правка"));
+  edit->addActions({cutAction_, copyAction_, pasteAction_});
+  separator(edit, "MnuEdit1");
+  edit->addAction(selectAllAction_);
+  separator(edit, "MnuEdit2");
+  edit->addActions({clearAction_, wordWrapAction_});
+
+  QMenu* help = menu("MnuHelp", QStringLiteral("?"));
+  help->addAction(aboutAction_);
+}
+
+void MainWindow::createToolBar() {
+  toolbar_ = new Toolbar(client_);
+  toolbar_->setObjectName(QStringLiteral("Toolbar1"));
+  for (const ToolbarEntry& entry : kToolbarEntries) {
+    if (entry.command)
+      toolbarCommands_[static_cast<std::size_t>(entry.index - 1)] =
+          findChild<QAction*>(QLatin1String(entry.command), Qt::FindDirectChildrenOnly);
+  }
+  connect(toolbar_, &Toolbar::ButtonClick, this,
+          [this](ToolbarButton* button) { onToolbarButton(button->Index()); });
+
+  progress_ = new ProgressSurface(toolbar_);
+  progress_->setObjectName(QStringLiteral("Picture1"));
+  progress_->setToolTip(QStringLiteral("Состояние процесса"));
+
+  fontSizeList_ = new QComboBox(toolbar_);
+  fontSizeList_->setObjectName(QStringLiteral("Combo1"));
+}
+
+void MainWindow::createPanes() {
+  sourcePane_ = new TextBox(client_);
+  sourcePane_->setObjectName(QStringLiteral("Text1"));
+  resultPane_ = new TextBox(client_);
+  resultPane_->setObjectName(QStringLiteral("Text2"));
+  strip_ = new SplitterStrip(client_);
+  strip_->setObjectName(QStringLiteral("Image1"));
+  connect(strip_, &SplitterStrip::MouseDown, this,
+          [this](int, int, double, double y) { onStripPressed(y); });
+  connect(strip_, &SplitterStrip::MouseUp, this, &MainWindow::onStripReleased);
+  connect(strip_, &SplitterStrip::MouseMove, this,
+          [this](int buttons, int, double, double y) { onStripMoved(buttons, y); });
+}
+
+void MainWindow::createDocumentCommands() {
+  fileDialog_ = new CommonDialog(this);
+  fileDialog_->setObjectName(QStringLiteral("CommonDialog1"));
+  documents_ = new DocumentCommands(
+      {this, sourcePane_, resultPane_, fileDialog_,
+       [this](bool busy) { setPointer(busy ? Pointer::Hourglass : Pointer::Default); }},
+      this);
+}
+
+void MainWindow::load() {
+  applyStayOnTop();
+  centreOnScreen();
+  showClock();
+  documents_->setDocumentNumber(1);
+  InitialLayout(layout_, metrics());
+  applyLayout();
+  fontSizeList_->setCurrentIndex(4);
+  tableReport_ = TableLoad(table_, options_.table_path);
+  TableSort(table_);
+}
+
+// ---- sizes and layout ----
+
+void MainWindow::setClientSize(int width_twips, int height_twips) {
+  const QSize wanted(TwipsToPixels(width_twips), TwipsToPixels(height_twips));
+  // The menu bar's height depends on the style and the fonts; ask the window's own
+  // layout where the client area ends up and correct by the difference.
+  resize(wanted.width(), wanted.height() + menuBar()->sizeHint().height());
+  layout()->activate();
+  const QSize off = wanted - client_->size();
+  if (!off.isNull()) {
+    resize(size() + off);
+    layout()->activate();
+  }
+  dockBars();
+}
+
+ClientMetrics MainWindow::metrics() const {
+  return {PixelsToTwips(client_->width()), PixelsToTwips(client_->height()),
+          PixelsToTwips(toolbar_->height()), PixelsToTwips(statusBar_->height())};
+}
+
+void MainWindow::dockBars() {
+  toolbar_->setGeometry(0, 0, client_->width(), toolbar_->height());
+  const int s = statusBar_->height();
+  statusBar_->setGeometry(0, client_->height() - s, client_->width(), s);
+}
+
+void MainWindow::applyLayout() {
+  const auto place = [](QWidget* w, const TwipsRect& r) {
+    const PixelRect p = ToPixels(r);
+    w->setGeometry(p.x, p.y, p.width, p.height);
+  };
+  place(sourcePane_, layout_.Text1);
+  place(resultPane_, layout_.Text2);
+  place(strip_, layout_.Image1);
+  strip_->SetTwipsOrigin({layout_.Image1.left, layout_.Image1.top});
+  place(fontSizeList_, layout_.Combo1);
+  // The surface keeps its own size; only its place follows the layout.
+  progress_->move(TwipsToPixels(layout_.Picture1.left), TwipsToPixels(layout_.Picture1.top));
+}
+
+// The resize rule, run whenever the client area changes size.
+void MainWindow::onClientResized() {
+  if (isMinimized()) return;
+  ResizeRule(layout_, metrics());
+  applyLayout();
+
+  const QRect outer = frameGeometry();
+  const LeastSizeFix fix =
+      LeastOuterSize(PixelsToTwips(outer.width()), PixelsToTwips(outer.height()));
+  // The correction runs this rule again at once, from the resize it causes; a window
+  // system that keeps refusing the size must not make that endless. The window's input
+  // is not switched off around it: no input can arrive while the size is set, and a
+  // disabled window would take the keyboard focus from the pane for good.
+  if (fix.kind != LeastSizeFix::Kind::None && resizeDepth_ < 4) {
+    const QSize frameExtra = outer.size() - size();
+    ++resizeDepth_;
+    resize(TwipsToPixelsAtLeast(fix.outer_width) - frameExtra.width(),
+           TwipsToPixelsAtLeast(fix.outer_height) - frameExtra.height());
+    --resizeDepth_;
+  }
+  updateLeastSizeHint();
+}
+
+// Tells the window system the least size as well, so that it does not let the user drag
+// the window smaller only to have it spring back.
+void MainWindow::updateLeastSizeHint() {
+  const QSize frameExtra = frameGeometry().size() - size();
+  const QSize least(TwipsToPixelsAtLeast(kLeastOuterWidth) - frameExtra.width(),
+                    TwipsToPixelsAtLeast(kLeastOuterHeight) - frameExtra.height());
+  if (minimumSize() != least && width() >= least.width() && height() >= least.height())
+    setMinimumSize(least);
+}
+
+void MainWindow::centreOnScreen() {
+  const QScreen* s = screen();
+  if (!s) return;
+  const QRect screenRect = s->geometry();
+  const QSize outer = frameGeometry().size();
+  move(screenRect.x() + (screenRect.width() - outer.width()) / 2,
+       screenRect.y() + (screenRect.height() - outer.height()) / 2);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == client_ && event->type() == QEvent::Resize) {
+    dockBars();
+    onClientResized();
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (shownOnce_) return;
+  shownOnce_ = true;
+  // Start-up centred the window before it had a frame; where the frame is known by now,
+  // centre the framed window (elsewhere the first move the window system reports does).
+  if (frameGeometry().size() != size()) {
+    centredWithFrame_ = true;
+    centreOnScreen();
+  }
+  // Told once, after the window is up, where the user will see it.
+  QTimer::singleShot(0, this, &MainWindow::showTableLoadMessage);
+}
+
+void MainWindow::showTableLoadMessage() {
+  const QString message = TableLoadMessage(tableReport_);
+  if (!message.isEmpty() && !unloaded_) statusBar_->SetPanelText(1, message);
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  // Before the window is first mapped its frame is unknown, so start-up centred only the
+  // inner size. When the window system reports where it put the framed window, centre
+  // once more with the frame.
+  if (shownOnce_ && !centredWithFrame_ && frameGeometry().size() != size()) {
+    centredWithFrame_ = true;
+    centreOnScreen();
+    updateLeastSizeHint();
+  }
+}
+
+void MainWindow::onStripPressed(double y_twips) {
+  StripMouseDown(stripDrag_, stripGrabY_, y_twips);
+}
+
+void MainWindow::onStripReleased() { StripMouseUp(stripDrag_); }
+
+void MainWindow::onStripMoved(int buttons, double y_twips) {
+  if (StripMouseMove(layout_, metrics(), stripDrag_, stripGrabY_, buttons, y_twips)) applyLayout();
+}
+
+// ---- commands ----
+
+void MainWindow::onToolbarButton(int index) {
+  if (index < 1 || index > static_cast<int>(toolbarCommands_.size())) return;
+  if (QAction* command = toolbarCommands_[static_cast<std::size_t>(index - 1)]) command->trigger();
+}
+
+void MainWindow::convertToLatin() { convert(true); }
+
+void MainWindow::convertToCyrillic() { convert(false); }
+
+void MainWindow::stop() { converting_ = false; }
+
+void MainWindow::toggleStayOnTop() {
+  stayOnTopAction_->setChecked(!stayOnTopAction_->isChecked());
+  applyStayOnTop();
+}
+
+void MainWindow::applyStayOnTop() { platform::SetStayOnTop(this, stayOnTopAction_->isChecked()); }
+
+void MainWindow::showAbout() {
+  // Loaded afresh for every showing, so its load steps (the centring included) run each
+  // time; it is gone again when the command returns.
+  AboutInfo info;
+  info.icon = windowIcon();
+  info.exe_base_name = options_.exe_base_name;
+  info.stay_on_top = [action = stayOnTopAction_] { return action->isChecked(); };
+  info.screen = screen();
+  // Where the about window's frame is not known before it is shown it is estimated from
+  // this window's: the same title bar and border, but no resize handle at the bottom,
+  // which only a sizable window has.
+  if (isVisible()) {
+    const QRect outer = frameGeometry(), inner = geometry();
+    const int border = inner.left() - outer.left();
+    info.frame_estimate = QMargins(border, inner.top() - outer.top(), border, border);
+  }
+  AboutWindow about(info);
+  about.exec();
+}
+
+void MainWindow::openFile() { documents_->open(); }
+
+void MainWindow::openFile(const QString& path) { documents_->read(path); }
+
+void MainWindow::saveResultAs() { documents_->saveAs(); }
+
+void MainWindow::convert(bool toLatin) {
+  if (sourcePane_->Length() == 0) return;
+  // Other commands run inside this one whenever it yields, a close among them; after each
+  // yield a closed window is left alone.
+  const QPointer<MainWindow> self(this);
+  setPointer(Pointer::ArrowAndHourglass);
+  showProgress(0);
+  if (!self || unloaded_) return;
+  progress_->show();
+  converting_ = true;
+  resultPane_->SetText(QString());
+  // A table whose rows insert what later rows search for can make a text grow without
+  // bound; running out of memory then drops the result like a stop, and says why,
+  // instead of taking the window down.
+  bool outOfMemory = false;
+  try {
+    const std::u16string source = sourcePane_->Text().toStdU16String();
+    std::u16string result;
+    ConversionLink link(this);
+    Conv(table_, toLatin ? Direction::ToLatin : Direction::ToCyrillic, source, result, link);
+    if (!self || unloaded_) return;
+    if (converting_) resultPane_->SetText(QString::fromStdU16String(result));
+  } catch (const std::bad_alloc&) {
+    outOfMemory = true;
+  } catch (const std::length_error&) {
+    outOfMemory = true;
+  }
+  if (!self || unloaded_) return;
+  if (outOfMemory) {
+    statusBar_->SetPanelText(
+        1, QStringLiteral("Перекодирование прервано: результату не хватает памяти"));
+  }
+  converting_ = false;
+  progress_->hide();
+  setPointer(Pointer::Default);
+}
+
+// Draws the share done and lets the other commands run, Stop among them.
+void MainWindow::showProgress(std::int16_t percent) {
+  progress_->Draw(percent);
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void MainWindow::setPointer(Pointer pointer) {
+  pointer_ = pointer;
+  // While the program is busy the whole window says so: the panes and the strip, which
+  // otherwise show pointers of their own, take the busy one too and get their own back
+  // with the default shape.
+  const auto showEverywhere = [this](const QCursor& busy) {
+    setCursor(busy);
+    sourcePane_->viewport()->setCursor(busy);
+    resultPane_->viewport()->setCursor(busy);
+    strip_->setCursor(busy);
+  };
+  switch (pointer) {
+    case Pointer::Hourglass:
+      showEverywhere(Qt::WaitCursor);
+      break;
+    case Pointer::ArrowAndHourglass:
+      showEverywhere(Qt::BusyCursor);
+      break;
+    case Pointer::Default:
+      unsetCursor();
+      sourcePane_->viewport()->setCursor(Qt::IBeamCursor);
+      resultPane_->viewport()->setCursor(Qt::IBeamCursor);
+      strip_->setCursor(SplitCursor());
+      break;
+  }
+}
+
+// ---- closing ----
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  statusBar_->SetPanelText(1, QStringLiteral("Выйти из программы"));
+  // A close while a conversion runs stops it and is refused; the next one ends the program.
+  const bool cancel = converting_;
+  converting_ = false;
+  unloadOtherWindows();
+  if (cancel) {
+    event->ignore();
+    return;
+  }
+  unloaded_ = true;
+  event->accept();
+}
+
+// Every other window of the program, the most recently opened first (Qt lists them in
+// the order they were made). The main window's own unload is the one under way.
+void MainWindow::unloadOtherWindows() {
+  QList<QPointer<QWindow>> windows;
+  for (QWindow* w : QGuiApplication::topLevelWindows()) windows.append(w);
+  for (qsizetype i = windows.size() - 1; i >= 0; --i) {
+    QWindow* w = windows[i];
+    if (!w || w == windowHandle() || !w->isVisible()) continue;
+    w->close();
+  }
+}
+
+}  // namespace kirlator::ui

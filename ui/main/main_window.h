@@ -1,0 +1,171 @@
+#pragma once
+
+#include <QMainWindow>
+#include <array>
+#include <cstdint>
+#include <filesystem>
+
+#include "core/table_file.h"
+#include "core/translit_table.h"
+#include "ui/main/clock.h"
+#include "ui/main/pane_layout.h"
+
+class QAction;
+class QComboBox;
+class QMenu;
+class QTimer;
+
+namespace kirlator::ui {
+
+class CommonDialog;
+class DocumentCommands;
+class ProgressSurface;
+class SplitterStrip;
+class StatusBar;
+class TextBox;
+class Toolbar;
+
+// Where the program finds its table file and how it names itself (the executable's
+// folder and base name); tests point it at a scratch folder.
+struct StartupOptions {
+  std::filesystem::path table_path;  // the .CHR file to load
+  QString exe_base_name;             // e.g. "kirlator", shown by the about window
+};
+
+// The main window: two text panes (the source above the strip, the result below), the
+// menus, the toolbar and the status bar, and the table the conversions use. Every
+// control and menu entry carries a fixed objectName() (Text1, Toolbar1, MnuKodCyrLat...),
+// by which tests and other programs find it.
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // The pointer over the whole window: the usual shapes, the hourglass while a file is
+  // read or written, the arrow with an hourglass while a conversion runs.
+  enum class Pointer { Default, Hourglass, ArrowAndHourglass };
+
+  explicit MainWindow(StartupOptions options, QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  // The commands of the menu entries; the toolbar buttons run the same ones.
+  void convertToLatin();
+  void convertToCyrillic();
+  void stop();
+  void openFile();  // asks for a file, then reads it into the source pane
+  void openFile(const QString& path);
+  void saveResultAs();
+  void toggleStayOnTop();
+  void showAbout();
+  void clearPanes();
+  // The edit commands act on the pane that has the keyboard focus, and do nothing when
+  // neither has it.
+  void cut();
+  void copy();
+  void paste();
+  void selectAll();
+
+  bool isConverting() const { return converting_; }
+  // True once a close has been accepted: from then on nothing touches the controls.
+  bool isUnloaded() const { return unloaded_; }
+  Pointer pointer() const { return pointer_; }
+  void setPointer(Pointer pointer);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private slots:
+  void onToolbarButton(int index);
+  void applyStayOnTop();
+  void showClock();
+  void applyFontSize();
+  void showToolbarHint(double x_twips);
+  void showReadyHint();
+  void showSourceCount();
+  void showResultCount();
+  void showProgressHint();
+  void showFontListHint();
+  void onStripPressed(double y_twips);
+  void onStripReleased();
+  void onStripMoved(int buttons, double y_twips);
+
+ private:
+  class ConversionLink;
+  friend struct MainWindowTestAccess;  // tests/ui/window_access.h
+
+  void createActions();
+  void createMenus();
+  void createToolBar();
+  void createPanes();
+  void createStatusBar();  // also the clock's timer and the hint and font-size wiring
+  void createDocumentCommands();
+  void load();
+
+  void convert(bool toLatin);
+  void showProgress(std::int16_t percent);
+  void showTableLoadMessage();
+
+  void setClientSize(int width_twips, int height_twips);
+  ClientMetrics metrics() const;
+  void dockBars();
+  void applyLayout();
+  void onClientResized();
+  void centreOnScreen();
+  void updateLeastSizeHint();
+  void unloadOtherWindows();
+
+  QWidget* client_ = nullptr;  // toolbar, panes, strip and status bar
+  Toolbar* toolbar_ = nullptr;
+  ProgressSurface* progress_ = nullptr;  // inside the toolbar
+  QComboBox* fontSizeList_ = nullptr;    // inside the toolbar
+  TextBox* sourcePane_ = nullptr;
+  TextBox* resultPane_ = nullptr;
+  SplitterStrip* strip_ = nullptr;
+  StatusBar* statusBar_ = nullptr;
+  QTimer* clockTimer_ = nullptr;
+  CommonDialog* fileDialog_ = nullptr;
+  DocumentCommands* documents_ = nullptr;
+
+  QAction* openAction_ = nullptr;
+  QAction* saveAction_ = nullptr;  // never visible, no command
+  QAction* saveAsAction_ = nullptr;
+  QAction* printAction_ = nullptr;  // never visible, no command
+  QAction* exitAction_ = nullptr;
+  QAction* toLatinAction_ = nullptr;
+  QAction* toCyrillicAction_ = nullptr;
+  QAction* stopAction_ = nullptr;
+  QAction* stayOnTopAction_ = nullptr;
+  QAction* settingsAction_ = nullptr;  // never visible, no command
+  QAction* cutAction_ = nullptr;
+  QAction* copyAction_ = nullptr;
+  QAction* pasteAction_ = nullptr;
+  QAction* selectAllAction_ = nullptr;
+  QAction* clearAction_ = nullptr;
+  QAction* wordWrapAction_ = nullptr;  // never visible, no command
+  QAction* aboutAction_ = nullptr;
+  // The menu entry each toolbar button runs, by index 1 at [0]; null for a separator.
+  std::array<QAction*, 13> toolbarCommands_{};
+
+  StartupOptions options_;
+  TranslitTable table_;
+  TableLoadReport tableReport_;
+  // Where the panes, the strip, the progress surface and the font-size list are meant to
+  // be, in twips; the widgets show it rounded to whole pixels.
+  PaneLayout layout_;
+  // The strip's drag: -1 while under way, and where in the strip it was grabbed.
+  std::int16_t stripDrag_ = 0;
+  std::int16_t stripGrabY_ = 0;
+  // Where the clock reads the current time and date.
+  TimeSource now_ = SystemNow;
+
+  bool converting_ = false;
+  Pointer pointer_ = Pointer::Default;
+  bool unloaded_ = false;
+  bool shownOnce_ = false;
+  bool centredWithFrame_ = false;
+  int resizeDepth_ = 0;
+};
+
+}  // namespace kirlator::ui
