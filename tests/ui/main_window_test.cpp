@@ -123,7 +123,7 @@ TEST_F(MainWindow, StartUpState) {
   EXPECT_EQ(ui.Text1->FontSize(), 12);
   EXPECT_EQ(MainWindowTestAccess::documents(form).documentNumber(), 1);
   EXPECT_FALSE(form.isConverting());
-  EXPECT_EQ(MainWindowTestAccess::stripDrag(form), 0);
+  EXPECT_FALSE(MainWindowTestAccess::stripDrag(form).active);
   EXPECT_FALSE(ui.Picture1->isVisible());
   EXPECT_EQ(form.pointer(), Window::Pointer::Default);
   // There was no table file: the built-in rows were written and are used, sorted.
@@ -774,30 +774,30 @@ TEST_F(MainWindow, DraggingTheStrip) {
   SplitterStrip* strip = ui.Image1;
   // Pressed 1 pixel into the strip, which starts at 2897.5 twips (193 pixels).
   Mouse(strip, QEvent::MouseButtonPress, {10, 1}, Qt::LeftButton, Qt::LeftButton);
-  EXPECT_EQ(MainWindowTestAccess::stripDrag(form), -1);
-  EXPECT_EQ(MainWindowTestAccess::stripGrabY(form),
-            12);  // 194 * 15 - 2897.5 = 12.5, to the even neighbour
+  EXPECT_TRUE(MainWindowTestAccess::stripDrag(form).active);
+  // 194 * 15 - 2897.5 = 12.5, to the even neighbour
+  EXPECT_EQ(MainWindowTestAccess::stripDrag(form).grab_y, 12);
   Mouse(strip, QEvent::MouseMove, {10, 21}, Qt::NoButton, Qt::LeftButton);
   EXPECT_DOUBLE_EQ(MainWindowTestAccess::layout(form).Image1.top, 3198);
   EXPECT_EQ(strip->y(), 213);
   EXPECT_EQ(ui.Text1->height(), 213 - 28);
   EXPECT_EQ(ui.Text2->y(), 217);
   Mouse(strip, QEvent::MouseButtonRelease, {10, 21}, Qt::LeftButton, Qt::NoButton);
-  EXPECT_EQ(MainWindowTestAccess::stripDrag(form), 0);
+  EXPECT_FALSE(MainWindowTestAccess::stripDrag(form).active);
 
   // The right button moves nothing; releasing it clears the drag.
   Mouse(strip, QEvent::MouseButtonPress, {10, 1}, Qt::RightButton, Qt::RightButton);
-  EXPECT_EQ(MainWindowTestAccess::stripDrag(form), -1);
+  EXPECT_TRUE(MainWindowTestAccess::stripDrag(form).active);
   Mouse(strip, QEvent::MouseMove, {10, 40}, Qt::NoButton, Qt::RightButton);
   EXPECT_DOUBLE_EQ(MainWindowTestAccess::layout(form).Image1.top, 3198);
   Mouse(strip, QEvent::MouseButtonRelease, {10, 40}, Qt::RightButton, Qt::NoButton);
-  EXPECT_EQ(MainWindowTestAccess::stripDrag(form), 0);
+  EXPECT_FALSE(MainWindowTestAccess::stripDrag(form).active);
 
   // Up past the source pane's least height: held at 1000 and the drag is over.
   Mouse(strip, QEvent::MouseButtonPress, {10, 1}, Qt::LeftButton, Qt::LeftButton);
   Mouse(strip, QEvent::MouseMove, {10, -150}, Qt::NoButton, Qt::LeftButton);
   EXPECT_DOUBLE_EQ(MainWindowTestAccess::layout(form).Text1.height, 1000);
-  EXPECT_EQ(MainWindowTestAccess::stripDrag(form), 0);
+  EXPECT_FALSE(MainWindowTestAccess::stripDrag(form).active);
   Mouse(strip, QEvent::MouseMove, {10, 30}, Qt::NoButton, Qt::LeftButton);
   EXPECT_DOUBLE_EQ(MainWindowTestAccess::layout(form).Text1.height, 1000);
   Mouse(strip, QEvent::MouseButtonRelease, {10, 30}, Qt::LeftButton, Qt::NoButton);

@@ -136,9 +136,8 @@ TEST(PaneLayout, LeastOuterSizeCorrectsTheHeightFirst) {
 struct Drag {
   PaneLayout l = ShownLayout();
   ClientMetrics m = Client(7920, 5895);
-  std::int16_t SplitDrag = 0;
-  std::int16_t SplitY0 = 0;
-  bool Move(int button, double y) { return StripMouseMove(l, m, SplitDrag, SplitY0, button, y); }
+  StripDrag drag;
+  bool Move(int button, double y) { return StripMouseMove(l, m, drag, button, y); }
 };
 
 TEST(PaneLayout, PressStartsADragAndRoundsTheGrabPoint) {
@@ -148,33 +147,33 @@ TEST(PaneLayout, PressStartsADragAndRoundsTheGrabPoint) {
   } rows[] = {{24.6, 25}, {24.4, 24}, {22.5, 22}, {37.5, 38}, {0, 0}, {49, 49}};
   for (const auto& row : rows) {
     Drag d;
-    StripMouseDown(d.SplitDrag, d.SplitY0, row.y);
-    EXPECT_EQ(d.SplitDrag, -1);
-    EXPECT_EQ(d.SplitY0, row.expected) << row.y;
+    StripMouseDown(d.drag, row.y);
+    EXPECT_TRUE(d.drag.active);
+    EXPECT_EQ(d.drag.grab_y, row.expected) << row.y;
   }
 }
 
 TEST(PaneLayout, LeftButtonDragMovesTheStripUnderThePointer) {
   Drag d;
-  StripMouseDown(d.SplitDrag, d.SplitY0, 25);
+  StripMouseDown(d.drag, 25);
   EXPECT_TRUE(d.Move(kLeftButton, 124.5));
   EXPECT_DOUBLE_EQ(d.l.Image1.top, 2997);
   EXPECT_DOUBLE_EQ(d.l.Text1.height, 2577);
   EXPECT_DOUBLE_EQ(d.l.Text2.height, 2533);
   ExpectPanesFillClient(d.l, d.m);
-  EXPECT_EQ(d.SplitDrag, -1);
+  EXPECT_TRUE(d.drag.active);
   // The strip moved, so the same point of it is at y = 25 again: no further movement.
   EXPECT_TRUE(d.Move(kLeftButton, 25));
   EXPECT_DOUBLE_EQ(d.l.Image1.top, 2997);
-  StripMouseUp(d.SplitDrag);
-  EXPECT_EQ(d.SplitDrag, 0);
+  StripMouseUp(d.drag);
+  EXPECT_FALSE(d.drag.active);
 }
 
 TEST(PaneLayout, OnlyTheLeftButtonAloneDrags) {
   for (int button : {0, kRightButton, kMiddleButton, kLeftButton | kRightButton}) {
     SCOPED_TRACE(button);
     Drag d;
-    StripMouseDown(d.SplitDrag, d.SplitY0, 25);
+    StripMouseDown(d.drag, 25);
     const PaneLayout before = d.l;
     EXPECT_FALSE(d.Move(button, 500));
     EXPECT_EQ(d.l.Image1, before.Image1);
@@ -188,30 +187,30 @@ TEST(PaneLayout, OnlyTheLeftButtonAloneDrags) {
 
 TEST(PaneLayout, DragEndsWhenAPaneWouldGetShorterThanAThousand) {
   Drag up;
-  StripMouseDown(up.SplitDrag, up.SplitY0, 25);
+  StripMouseDown(up.drag, 25);
   EXPECT_TRUE(up.Move(kLeftButton, 25 - 1500));
   EXPECT_DOUBLE_EQ(up.l.Text1.height, 1000);
   EXPECT_DOUBLE_EQ(up.l.Image1.top, 1420);
   ExpectPanesFillClient(up.l, up.m);
-  EXPECT_EQ(up.SplitDrag, 0);
+  EXPECT_FALSE(up.drag.active);
   EXPECT_FALSE(up.Move(kLeftButton, 500)) << "the drag is over though the button is held";
   EXPECT_DOUBLE_EQ(up.l.Image1.top, 1420);
 
   Drag down;
-  StripMouseDown(down.SplitDrag, down.SplitY0, 25);
+  StripMouseDown(down.drag, 25);
   EXPECT_TRUE(down.Move(kLeftButton, 25 + 1700));
   EXPECT_DOUBLE_EQ(down.l.Text2.height, 1000);
   EXPECT_DOUBLE_EQ(down.l.Text2.top, 4580);
   EXPECT_DOUBLE_EQ(down.l.Image1.top, 4530);
   EXPECT_DOUBLE_EQ(down.l.Text1.height, 4110);
   ExpectPanesFillClient(down.l, down.m);
-  EXPECT_EQ(down.SplitDrag, 0);
+  EXPECT_FALSE(down.drag.active);
 
   Drag exact;  // a pane of exactly 1000 is allowed and the drag goes on
-  StripMouseDown(exact.SplitDrag, exact.SplitY0, 0);
+  StripMouseDown(exact.drag, 0);
   EXPECT_TRUE(exact.Move(kLeftButton, 1420 - 2897.5));
   EXPECT_DOUBLE_EQ(exact.l.Text1.height, 1000);
-  EXPECT_EQ(exact.SplitDrag, -1);
+  EXPECT_TRUE(exact.drag.active);
 }
 
 TEST(PaneLayout, PixelEdgesAreRoundedSoNeighboursMeet) {

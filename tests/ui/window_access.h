@@ -76,8 +76,7 @@ struct MainWindowParts {
 struct MainWindowTestAccess {
   static PaneLayout& layout(MainWindow& w) { return w.layout_; }
   static void runResizeRule(MainWindow& w) { w.onClientResized(); }
-  static std::int16_t stripDrag(const MainWindow& w) { return w.stripDrag_; }
-  static std::int16_t stripGrabY(const MainWindow& w) { return w.stripGrabY_; }
+  static const StripDrag& stripDrag(const MainWindow& w) { return w.stripDrag_; }
   static const TranslitTable& table(const MainWindow& w) { return w.table_; }
   static const TableLoadReport& tableReport(const MainWindow& w) { return w.tableReport_; }
   static DocumentCommands& documents(MainWindow& w) { return *w.documents_; }

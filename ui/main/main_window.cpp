@@ -409,14 +409,12 @@ void MainWindow::moveEvent(QMoveEvent* event) {
   }
 }
 
-void MainWindow::onStripPressed(double y_twips) {
-  StripMouseDown(stripDrag_, stripGrabY_, y_twips);
-}
+void MainWindow::onStripPressed(double y_twips) { StripMouseDown(stripDrag_, y_twips); }
 
 void MainWindow::onStripReleased() { StripMouseUp(stripDrag_); }
 
 void MainWindow::onStripMoved(int buttons, double y_twips) {
-  if (StripMouseMove(layout_, metrics(), stripDrag_, stripGrabY_, buttons, y_twips)) applyLayout();
+  if (StripMouseMove(layout_, metrics(), stripDrag_, buttons, y_twips)) applyLayout();
 }
 
 // ---- commands ----

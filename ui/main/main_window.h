@@ -154,9 +154,7 @@ class MainWindow : public QMainWindow {
   // Where the panes, the strip, the progress surface and the font-size list are meant to
   // be, in twips; the widgets show it rounded to whole pixels.
   PaneLayout layout_;
-  // The strip's drag: -1 while under way, and where in the strip it was grabbed.
-  std::int16_t stripDrag_ = 0;
-  std::int16_t stripGrabY_ = 0;
+  StripDrag stripDrag_;
   // Where the clock reads the current time and date.
   TimeSource now_ = SystemNow;
 

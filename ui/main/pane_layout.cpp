@@ -59,25 +59,25 @@ LeastSizeFix LeastOuterSize(double outer_width, double outer_height) {
   return {LeastSizeFix::Kind::None, outer_width, outer_height};
 }
 
-void StripMouseDown(std::int16_t& SplitDrag, std::int16_t& SplitY0, double y) {
-  SplitDrag = -1;
+void StripMouseDown(StripDrag& drag, double y) {
+  drag.active = true;
   // To the nearest whole number, halves to even, as a 16-bit value.
   const double r = std::nearbyint(y);
-  SplitY0 =
+  drag.grab_y =
       static_cast<std::int16_t>(std::clamp(r, double{std::numeric_limits<std::int16_t>::min()},
                                            double{std::numeric_limits<std::int16_t>::max()}));
 }
 
-void StripMouseUp(std::int16_t& SplitDrag) { SplitDrag = 0; }
+void StripMouseUp(StripDrag& drag) { drag.active = false; }
 
-bool StripMouseMove(PaneLayout& layout, const ClientMetrics& m, std::int16_t& SplitDrag,
-                    std::int16_t SplitY0, int button, double y) {
-  if (button != kLeftButton || SplitDrag != -1) return false;
+bool StripMouseMove(PaneLayout& layout, const ClientMetrics& m, StripDrag& drag, int button,
+                    double y) {
+  if (button != kLeftButton || !drag.active) return false;
   TwipsRect& t1 = layout.Text1;
   TwipsRect& t2 = layout.Text2;
   TwipsRect& strip = layout.Image1;
 
-  strip.top = strip.top + y - SplitY0;
+  strip.top = strip.top + y - drag.grab_y;
   t1.height = strip.top - t1.top;
   t2.top = strip.top + kStripHeight;
   t2.height = m.H - (m.S + m.T + t1.height + kStripHeight);
@@ -87,13 +87,13 @@ bool StripMouseMove(PaneLayout& layout, const ClientMetrics& m, std::int16_t& Sp
     strip.top = t1.top + t1.height;
     t2.top = strip.top + kStripHeight;
     t2.height = m.H - (m.S + m.T + t1.height + kStripHeight);
-    SplitDrag = 0;
+    drag.active = false;
   } else if (t2.height < kLeastPaneHeight) {
     t2.height = kLeastPaneHeight;
     t2.top = m.H - (m.S + t2.height);
     strip.top = t2.top - kStripHeight;
     t1.height = m.H - (m.S + m.T + kStripHeight + t2.height);
-    SplitDrag = 0;
+    drag.active = false;
   }
   return true;
 }

@@ -68,15 +68,20 @@ inline constexpr int kLeftButton = 1;
 inline constexpr int kRightButton = 2;
 inline constexpr int kMiddleButton = 4;
 
-// The drag of the strip. `y` is the pointer's position in twips from the strip's top.
-// SplitDrag is -1 while a drag is under way, 0 otherwise.
-void StripMouseDown(std::int16_t& SplitDrag, std::int16_t& SplitY0, double y);
-void StripMouseUp(std::int16_t& SplitDrag);
+// The drag of the strip: whether one is under way, and where the strip was grabbed, in
+// whole twips from its top. In the functions below `y` is the pointer's position in
+// twips from the strip's top.
+struct StripDrag {
+  bool active = false;
+  std::int16_t grab_y = 0;
+};
+void StripMouseDown(StripDrag& drag, double y);
+void StripMouseUp(StripDrag& drag);
 // Moves the strip with the pointer when only the left button is down and a drag is
 // under way; a move that would make a pane shorter than 1000 leaves it exactly 1000 and
 // ends the drag. Returns whether it moved anything.
-bool StripMouseMove(PaneLayout& layout, const ClientMetrics& m, std::int16_t& SplitDrag,
-                    std::int16_t SplitY0, int button, double y);
+bool StripMouseMove(PaneLayout& layout, const ClientMetrics& m, StripDrag& drag, int button,
+                    double y);
 
 // A rectangle in whole pixels. Each edge is rounded on its own, so two rectangles that
 // meet in twips meet in pixels; a size that the rules give below zero is held at zero.
