@@ -286,7 +286,7 @@ TEST_F(MainWindow, ToolbarEntriesPicturesAndTooltips) {
                                                  u"Вставить",
                                                  nullptr,
                                                  u"Выход"};
-  ASSERT_EQ(ui.Toolbar1->Count(), 13);
+  ASSERT_EQ(ui.Toolbar1->findChildren<ToolbarButton*>().size(), 13);
   EXPECT_EQ(ui.Toolbar1->Button(0), nullptr);
   EXPECT_EQ(ui.Toolbar1->Button(14), nullptr);
   int picture = 0;

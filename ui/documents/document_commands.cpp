@@ -91,9 +91,9 @@ void DocumentCommands::open() {
 void DocumentCommands::read(const QString& path) {
   // The pane is replaced only once the whole file has been read and decoded: a file
   // that cannot be read leaves the user's text alone.
-  parts_.showBusy(true);
+  parts_.show_busy(true);
   const SourceText source = ReadSourceFile(path);
-  parts_.showBusy(false);
+  parts_.show_busy(false);
   switch (source.status) {
     case SourceText::Status::Ok:
       parts_.source->SetText(source.text);
@@ -150,9 +150,9 @@ bool DocumentCommands::saveResultPane(const QString& path) {
   }
 
   const bool existed = QFileInfo::exists(path);
-  parts_.showBusy(true);
+  parts_.show_busy(true);
   const WriteOutcome written = WriteFileAtomically(path, bytes);
-  parts_.showBusy(false);
+  parts_.show_busy(false);
   if (written.ok) return true;
   QString message = QStringLiteral("Файл ") + Shown(path) + QStringLiteral(" сохранить нельзя: ") +
                     written.reason + u'.';

@@ -26,7 +26,7 @@ class DocumentCommands : public QObject {
     CommonDialog* dialog = nullptr;  // asks for the file names
     // Shows the busy pointer while a file is read or written (true), and the usual one
     // again (false).
-    std::function<void(bool busy)> showBusy;
+    std::function<void(bool busy)> show_busy;
   };
 
   DocumentCommands(Parts parts, QObject* owner);

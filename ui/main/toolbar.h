@@ -39,7 +39,6 @@ class Toolbar : public QWidget {
 
   explicit Toolbar(QWidget* parent = nullptr);
 
-  int Count() const { return kCount; }
   // The entry with this Index, or nullptr outside 1 to 13.
   ToolbarButton* Button(int Index) const;
   // An entry's left, top, width and height in twips from the toolbar's top left corner,
