@@ -4,9 +4,7 @@
 #include <bitset>
 #include <memory>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "kernels/kernels.h"
 
 namespace kirlator {
 
@@ -122,50 +120,21 @@ std::optional<SinglePassConverter> SinglePassConverter::Build(const TranslitTabl
       conv.lookup_[c] = kCandidates | count << 16 | start;
     }
   }
+  conv.SetUpQuickLists();
+  conv.SetUpAsciiPairs();
   return conv;
 }
 
-std::u16string SinglePassConverter::Convert(std::u16string_view text) const {
-  const char16_t* s = text.data();
-  const std::size_t n = text.size();
-  const std::uint32_t* lookup = lookup_.data();
-  const Candidate* candidates = candidates_.data();
-  const char16_t* units = units_.data();
-
-  // The first candidate of [taken, stop) that occurs at p, or stop.
-  const auto match = [&](const Candidate* taken, const Candidate* stop, std::size_t p) {
-    const std::size_t available = n - p - 1;
-    for (; taken != stop; ++taken) {
-      const std::uint32_t r = taken->rest_length;
-      if (r > available) continue;
-      if (r <= kInline) {
-        if (r >= 1 && s[p + 1] != taken->rest[0]) continue;
-        if (r >= 2 && s[p + 2] != taken->rest[1]) continue;
-        if (r >= 3 && s[p + 3] != taken->rest[2]) continue;
-        break;
-      }
-      if (std::equal(units + taken->rest_at, units + taken->rest_at + r, s + p + 1)) break;
-    }
-    return taken;
-  };
-
-#if defined(__SSE2__)
-  // A list of candidates is usually a few strings of two units and a last one of one
-  // unit ("yo", "yu", "ya", "y"): which one occurs is decided by the next unit alone,
-  // which one comparison of eight units finds. A list is set up when the text first
-  // meets it, at the index of its first candidate.
-  struct Quick {
-    alignas(16) char16_t second[8] = {};  // each candidate's unit after the first
-    unsigned lanes = 0;                   // movemask bits of the candidates that have such a unit
-    int last = -1;  // the candidate of one unit, taken when no other one matches
-    bool ready = false;
-    bool usable = false;  // at most eight candidates
-  };
-  std::vector<Quick> quick(candidates_.size());
-  const auto set_up = [](Quick& q, const Candidate* list, std::uint32_t count) {
-    q.ready = true;
+void SinglePassConverter::SetUpQuickLists() {
+  quick_.resize(candidates_.size());
+  for (std::uint32_t c = 0; c < 65536; ++c) {
+    const std::uint32_t e = lookup_[c];
+    if (e < kCandidates) continue;
+    const std::uint32_t count = (e >> 16) & 0x3FFF;
+    const Candidate* list = candidates_.data() + (e & 0xFFFF);
+    Quick& q = quick_[e & 0xFFFF];
     q.usable = count <= 8;
-    if (!q.usable) return;
+    if (!q.usable) continue;
     for (std::uint32_t k = 0; k < count; ++k) {
       if (list[k].rest_length == 0) {
         q.last = static_cast<int>(k);
@@ -174,126 +143,171 @@ std::u16string SinglePassConverter::Convert(std::u16string_view text) const {
       q.second[k] = list[k].rest[0];
       q.lanes |= 3u << (2 * k);
     }
+  }
+}
+
+// Latin text into Cyrillic meets a lead of a list in one unit of five, and whether the
+// next unit is taken with it is a coin toss for the processor's branch prediction. For
+// ASCII, where those leads are, this table gives each unit's one-unit result, lead or
+// not, and for each pair of units whether the pair may start a longer string: only
+// then does the scan step aside.
+void SinglePassConverter::SetUpAsciiPairs() {
+  for (std::uint32_t c = 0; c < 128; ++c) {
+    const std::uint32_t e = lookup_[c];
+    near_[c] = static_cast<char16_t>(e);
+    if (e < kInsert) continue;
+    bool simple = false;
+    if (e >= kCandidates) {
+      const Quick& q = quick_[e & 0xFFFF];
+      const Candidate* list = candidates_.data() + (e & 0xFFFF);
+      if (q.usable) {
+        simple = q.last < 0 || list[q.last].insert_length == 1;
+        near_[c] = q.last < 0 ? static_cast<char16_t>(c) : list[q.last].insert[0];
+        // A second unit beyond ASCII needs no mark: the scan steps aside for it anyway.
+        for (unsigned k = 0; k < 8; ++k) {
+          const char16_t d = q.second[k];
+          if ((q.lanes & (1u << (2 * k))) && d < 128) {
+            pairs_[c][d >> 6] |= std::uint64_t{1} << (d & 63);
+          }
+        }
+      }
+    }
+    if (!simple) pairs_[c][0] = pairs_[c][1] = ~std::uint64_t{0};  // always step aside
+  }
+}
+
+// The scan over one text. The converter's tables are held as plain pointers and the
+// positions are passed by value, so that the loop keeps them in registers.
+class SinglePassConverter::Scan {
+ public:
+  Scan(const SinglePassConverter& conv, std::u16string_view text)
+      : conv_(conv),
+        s_(text.data()),
+        n_(text.size()),
+        lookup_(conv.lookup_.data()),
+        candidates_(conv.candidates_.data()),
+        quick_(conv.quick_.data()),
+        units_(conv.units_.data()) {}
+
+  std::u16string Run() const;
+
+ private:
+  struct At {
+    std::size_t p;
+    std::size_t o;
   };
-#endif
+
+  const Candidate* Match(const Candidate* taken, const Candidate* stop, std::size_t p) const;
+  [[gnu::always_inline]] At Step(std::uint32_t e, std::size_t p, std::size_t o, char16_t* w) const;
+  [[gnu::always_inline]] const Candidate* Choose(std::uint32_t e, std::size_t p) const;
+
+  const SinglePassConverter& conv_;
+  const char16_t* const s_;
+  const std::size_t n_;
+  const std::uint32_t* const lookup_;
+  const Candidate* const candidates_;
+  const Quick* const quick_;
+  const char16_t* const units_;
+};
+
+// The first candidate of [taken, stop) that occurs at p, or stop.
+inline const SinglePassConverter::Candidate* SinglePassConverter::Scan::Match(
+    const Candidate* taken, const Candidate* stop, std::size_t p) const {
+  const std::size_t available = n_ - p - 1;
+  for (; taken != stop; ++taken) {
+    const std::uint32_t r = taken->rest_length;
+    if (r > available) continue;
+    if (r <= kInline) {
+      if (r >= 1 && s_[p + 1] != taken->rest[0]) continue;
+      if (r >= 2 && s_[p + 2] != taken->rest[1]) continue;
+      if (r >= 3 && s_[p + 3] != taken->rest[2]) continue;
+      break;
+    }
+    if (std::equal(units_ + taken->rest_at, units_ + taken->rest_at + r, s_ + p + 1)) break;
+  }
+  return taken;
+}
+
+// For a unit with a list of candidates (e >= kCandidates) at p: the one that occurs
+// there, or the list's end.
+inline const SinglePassConverter::Candidate* SinglePassConverter::Scan::Choose(
+    std::uint32_t e, std::size_t p) const {
+  const Candidate* taken = candidates_ + (e & 0xFFFF);
+  const Candidate* const stop = taken + ((e >> 16) & 0x3FFF);
+  const Quick& q = quick_[e & 0xFFFF];
+  if (!q.usable || p + 1 >= n_) return Match(taken, stop, p);
+  const unsigned hit = kernels::active::SecondUnitHits(q.second, s_[p + 1]) & q.lanes;
+  if (hit == 0) return q.last >= 0 ? taken + q.last : stop;
+  taken += static_cast<unsigned>(__builtin_ctz(hit)) / 2;
+  // A longer string needs its other units checked, and on a miss the ones after it are
+  // tried.
+  if (taken->rest_length > 1) taken = Match(taken, stop, p);
+  return taken;
+}
+
+// One step from p for a unit with an insertion or candidates (e >= kInsert), writing at
+// w + o; returns the new p and o.
+inline SinglePassConverter::Scan::At SinglePassConverter::Scan::Step(std::uint32_t e, std::size_t p,
+                                                                     std::size_t o,
+                                                                     char16_t* w) const {
+  const Candidate* taken = candidates_ + (e & 0xFFFF);
+  if (e >= kCandidates) {
+    taken = Choose(e, p);
+    if (taken == candidates_ + (e & 0xFFFF) + ((e >> 16) & 0x3FFF)) {
+      w[o] = s_[p];
+      return {p + 1, o + 1};
+    }
+  }
+  // The common lengths are tested for, not added: the processor can then go on to the
+  // next unit before the candidate's lengths are read, instead of waiting on a chain of
+  // loads for every candidate.
+  const std::uint32_t k = taken->insert_length;
+  if (k == 1) {
+    w[o++] = taken->insert[0];
+  } else if (k <= kInline) {
+    // Three units are written whatever the length; the next steps overwrite the rest.
+    w[o] = taken->insert[0];
+    w[o + 1] = taken->insert[1];
+    w[o + 2] = taken->insert[2];
+    o += k;
+  } else {
+    std::copy_n(units_ + taken->insert_at, k, w + o);
+    o += k;
+  }
+  const std::uint32_t rest = taken->rest_length;
+  if (rest == 0) return {p + 1, o};
+  if (rest == 1) return {p + 2, o};
+  return {p + 1 + rest, o};
+}
+
+std::u16string SinglePassConverter::Scan::Run() const {
+  const char16_t* const s = s_;
+  const std::size_t n = n_;
+  const std::uint32_t* const lookup = lookup_;
+  const Candidate* const candidates = candidates_;
+  const char16_t* const near = conv_.near_.data();
+  const auto& pairs = conv_.pairs_;
 
   // Every step consumes at least one unit and writes at most `widest` units (a short
   // insertion is written kInline units wide), so a block of `block` units never needs
   // more than block * widest of room. When no insertion is longer than its search
   // string, the text's own length and that room are enough for all of it.
-  const std::size_t widest = std::max<std::size_t>(max_insert_, kInline);
+  const std::size_t widest = std::max<std::size_t>(conv_.max_insert_, kInline);
   const std::size_t block = std::max<std::size_t>(64, 16384 / widest);
   const std::size_t room = block * widest;
   std::u16string out;
-  out.resize((never_longer_ ? n : n + n / 4) + room);
+  out.resize((conv_.never_longer_ ? n : n + n / 4) + room);
   std::size_t o = 0;
   std::size_t p = 0;
 
-  // One step from p for a unit with an insertion or candidates (e >= kInsert), writing
-  // at w + o; returns the new p and o. They are passed by value so that the loop keeps
-  // them in registers.
-  struct At {
-    std::size_t p;
-    std::size_t o;
-  };
-  const auto step = [&](std::uint32_t e, std::size_t p, std::size_t o, char16_t* w)
-                        __attribute__((always_inline))
-                            ->At {
-    const char16_t c = s[p];
-    const Candidate* taken = candidates + (e & 0xFFFF);
-    if (e >= kCandidates) {
-      const Candidate* const stop = taken + ((e >> 16) & 0x3FFF);
-#if defined(__SSE2__)
-      Quick& q = quick[e & 0xFFFF];
-      if (!q.ready) set_up(q, taken, static_cast<std::uint32_t>(stop - taken));
-      if (q.usable && p + 1 < n) {
-        const __m128i next = _mm_set1_epi16(static_cast<short>(s[p + 1]));
-        const __m128i second = _mm_load_si128(reinterpret_cast<const __m128i*>(q.second));
-        const unsigned hit =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(next, second))) & q.lanes;
-        if (hit != 0) {
-          taken += __builtin_ctz(hit) / 2;
-          // A longer string needs its other units checked, and on a miss the ones
-          // after it are tried.
-          if (taken->rest_length > 1) taken = match(taken, stop, p);
-        } else {
-          taken = q.last >= 0 ? taken + q.last : stop;
-        }
-      } else {
-        taken = match(taken, stop, p);
-      }
-#else
-      taken = match(taken, stop, p);
-#endif
-      if (taken == stop) {
-        w[o] = c;
-        return {p + 1, o + 1};
-      }
-    }
-    // The common lengths are tested for, not added: the processor can then go on to
-    // the next unit before the candidate's lengths are read, instead of waiting on a
-    // chain of loads for every candidate.
-    const std::uint32_t k = taken->insert_length;
-    if (k == 1) {
-      w[o++] = taken->insert[0];
-    } else if (k <= kInline) {
-      // Three units are written whatever the length; the next steps overwrite the rest.
-      w[o] = taken->insert[0];
-      w[o + 1] = taken->insert[1];
-      w[o + 2] = taken->insert[2];
-      o += k;
-    } else {
-      std::copy_n(units + taken->insert_at, k, w + o);
-      o += k;
-    }
-    const std::uint32_t rest = taken->rest_length;
-    if (rest == 0) return {p + 1, o};
-    if (rest == 1) return {p + 2, o};
-    return {p + 1 + rest, o};
-  };
-
-#if defined(__SSE2__)
-  // Latin text into Cyrillic meets a lead of a list in one unit of five, and whether the
-  // next unit is taken with it is a coin toss for the processor's branch prediction.
-  // For ASCII, where those leads are, a small table built here gives each unit's
-  // one-unit result, lead or not, and for each pair of units whether the pair may start
-  // a longer string: only then does the scan step aside.
-  alignas(16) char16_t near[128];
-  std::uint64_t pairs[128][2] = {};  // pairs[c][d >> 6] bit d & 63: c, d may start a string
-  for (std::uint32_t c = 0; c < 128; ++c) {
-    const std::uint32_t e = lookup[c];
-    near[c] = static_cast<char16_t>(e);
-    if (e < kInsert) continue;
-    bool simple = false;
-    if (e >= kCandidates) {
-      Quick& q = quick[e & 0xFFFF];
-      const Candidate* list = candidates + (e & 0xFFFF);
-      if (!q.ready) set_up(q, list, (e >> 16) & 0x3FFF);
-      if (q.usable) {
-        simple = q.last < 0 || list[q.last].insert_length == 1;
-        near[c] = q.last < 0 ? static_cast<char16_t>(c) : list[q.last].insert[0];
-        // A second unit beyond ASCII needs no mark: the scan steps aside for it anyway.
-        for (unsigned k = 0; k < 8; ++k) {
-          const char16_t d = q.second[k];
-          if ((q.lanes & (1u << (2 * k))) && d < 128) {
-            pairs[c][d >> 6] |= std::uint64_t{1} << (d & 63);
-          }
-        }
-      }
-    }
-    if (!simple) pairs[c][0] = pairs[c][1] = ~std::uint64_t{0};  // always step aside
-  }
-#endif
-
   // Which loop a block takes follows from what the block before it met.
-  [[maybe_unused]] bool ascii_leads = false;
+  bool ascii_leads = false;
   while (p < n) {
     if (out.size() - o < room) out.resize(std::max(out.size() * 2, o + room));
     char16_t* const w = out.data();
     const std::size_t end = std::min(n, p + block);
     std::size_t wide = 0;   // units beyond ASCII the table has no answer for
     std::size_t leads = 0;  // ASCII leads of lists
-#if defined(__SSE2__)
     if (ascii_leads) {
       // The unit after p is read, so the last unit of the text goes to the loop below.
       const std::size_t stop_at = std::min(end, n - 1);
@@ -310,14 +324,13 @@ std::u16string SinglePassConverter::Convert(std::u16string_view text) const {
           w[o++] = static_cast<char16_t>(e);
           ++p;
         } else {
-          const At at = step(e, p, o, w);
+          const At at = Step(e, p, o, w);
           p = at.p;
           o = at.o;
         }
         wide += c >= 128;
       }
     }
-#endif
     while (p < end) {
       const std::uint32_t e = lookup[s[p]];
       if (e < kInsert) {
@@ -336,7 +349,7 @@ std::u16string SinglePassConverter::Convert(std::u16string_view text) const {
         continue;
       }
       leads += e >= kCandidates && s[p] < 128;
-      const At at = step(e, p, o, w);
+      const At at = Step(e, p, o, w);
       p = at.p;
       o = at.o;
     }
@@ -344,6 +357,10 @@ std::u16string SinglePassConverter::Convert(std::u16string_view text) const {
   }
   out.resize(o);
   return out;
+}
+
+std::u16string SinglePassConverter::Convert(std::u16string_view text) const {
+  return Scan(*this, text).Run();
 }
 
 std::u16string Convert(const TranslitTable& table, Direction direction, std::u16string_view text) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -55,11 +56,33 @@ class SinglePassConverter {
   static constexpr std::uint32_t kInsert = 0x40000000u;
   static constexpr std::uint32_t kCandidates = 0x80000000u;
 
+  // A list of candidates is usually a few strings of two units and a last one of one
+  // unit ("yo", "yu", "ya", "y"): which one occurs is decided by the next unit alone,
+  // which one comparison of eight units finds.
+  struct Quick {
+    alignas(16) char16_t second[8] = {};  // each candidate's unit after the first
+    unsigned lanes = 0;   // SecondUnitHits bits of the candidates that have such a unit
+    int last = -1;        // the candidate of one unit, taken when no other one matches
+    bool usable = false;  // at most eight candidates
+  };
+
+  // The scan over a text, in the .cpp file.
+  class Scan;
+
+  void SetUpQuickLists();
+  void SetUpAsciiPairs();
+
   std::vector<std::uint32_t> lookup_;
   std::vector<Candidate> candidates_;
+  std::vector<Quick> quick_;  // by the index of a list's first candidate
   std::u16string units_;
   std::size_t max_insert_ = 1;
   bool never_longer_ = true;  // no insertion is longer than its search string
+  // For ASCII units: each one's one-unit result, lead of a list or not, and for each
+  // pair of ASCII units whether the pair may start a longer string (pairs_[c][d >> 6]
+  // bit d & 63).
+  std::array<char16_t, 128> near_{};
+  std::array<std::array<std::uint64_t, 2>, 128> pairs_{};
 };
 
 // The converted text: by the single scan when the table allows it, otherwise by the 66
