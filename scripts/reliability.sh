@@ -5,23 +5,27 @@
 #             a leak included, fails the test that caused it;
 #   valgrind  the core tests and the fuzz corpus replays under valgrind's memcheck, on a
 #             build without sanitizers: no error and no leak;
-#   fuzz      every fuzz target for FUZZ_SECONDS seconds (default 60), side by side.
+#   fuzz      every fuzz target for FUZZ_SECONDS seconds (default 60), side by side;
+#   scalar    the core and the converter built without the vector code (the plain C++
+#             versions of the inner loops), and their tests run on it.
 #
-#   scripts/reliability.sh [asan] [valgrind] [fuzz]     all three unless named
+#   scripts/reliability.sh [asan] [valgrind] [fuzz] [scalar]     all four unless named
 #
 # About 4 minutes on 15 processors, about 9 on 2. The builds are the presets asan,
-# valgrind and fuzz of CMakePresets.json, in the folders build-reliability-asan,
-# build-reliability and build-fuzz under RELIABILITY_BUILD_ROOT (default: the checkout).
+# valgrind, fuzz and scalar of CMakePresets.json, in the folders build-reliability-asan,
+# build-reliability, build-fuzz and build-scalar under RELIABILITY_BUILD_ROOT (default:
+# the checkout).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
 stages=("$@")
-[[ ${#stages[@]} -eq 0 ]] && stages=(asan valgrind fuzz)
+[[ ${#stages[@]} -eq 0 ]] && stages=(asan valgrind fuzz scalar)
 jobs=$(nproc)
 build_root=${RELIABILITY_BUILD_ROOT:-$root}
 asan_dir=$build_root/build-reliability-asan
 plain_dir=$build_root/build-reliability
+scalar_dir=$build_root/build-scalar
 
 scripts/install-deps.sh
 
@@ -66,12 +70,19 @@ run_fuzz() {
   BUILD_DIR=$build_root/build-fuzz scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
 }
 
+run_scalar() {
+  step "build without the vector code and its tests"
+  cmake --preset scalar -B "$scalar_dir" >/dev/null
+  cmake --build "$scalar_dir" --parallel "$jobs"
+  ctest --preset scalar --test-dir "$scalar_dir" --parallel "$jobs"
+}
+
 # Every stage runs even when one before it failed, so that one run reports them all.
 failed=()
 for stage in "${stages[@]}"; do
   case $stage in
-    asan | valgrind | fuzz) ;;
-    *) echo "reliability: unknown stage $stage (asan, valgrind, fuzz)" >&2; exit 2 ;;
+    asan | valgrind | fuzz | scalar) ;;
+    *) echo "reliability: unknown stage $stage (asan, valgrind, fuzz, scalar)" >&2; exit 2 ;;
   esac
   (set -e; "run_$stage") || failed+=("$stage")
 done
