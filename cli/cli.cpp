@@ -424,11 +424,10 @@ class Converter {
     // before it and the text after it convert independently, and a cut right after
     // such a character changes nothing.
     std::vector<bool> searched(0x10000, false);
-    const auto& small = direction == Direction::ToLatin ? table.CyrSmall : table.LatSmall;
-    const auto& big = direction == Direction::ToLatin ? table.CyrBig : table.LatBig;
+    const Columns cols = ColumnsFor(table, direction);
     for (int r = 0; r < kTableRows; ++r) {
-      for (char16_t c : small[r]) searched[c] = true;
-      for (char16_t c : big[r]) searched[c] = true;
+      for (char16_t c : cols.search_small[r]) searched[c] = true;
+      for (char16_t c : cols.search_big[r]) searched[c] = true;
     }
     for (int b = 0; b < 256; ++b) {
       // In UTF-8 only an ASCII byte is a whole character.

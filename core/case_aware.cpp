@@ -33,9 +33,8 @@ constexpr char16_t kRareCount = 32;
 std::vector<std::uint8_t> UnitClasses(const TranslitTable& t, Direction direction) {
   std::vector<std::uint8_t> classes(0x10000, 0);
   for (char16_t c = 0; c < kRareCount; ++c) classes[kRareFirst + c] = kRare;
-  const auto& small = direction == Direction::ToLatin ? t.CyrSmall : t.LatSmall;
-  const auto& big = direction == Direction::ToLatin ? t.CyrBig : t.LatBig;
-  for (const auto* column : {&small, &big}) {
+  const Columns cols = ColumnsFor(t, direction);
+  for (const auto* column : {&cols.search_small, &cols.search_big}) {
     for (const std::u16string& cell : *column) {
       for (char16_t c : cell) {
         for (char16_t form : {c, ToUpperChar(c), ToLowerChar(c)}) {

@@ -122,35 +122,39 @@ void Text::Replace(std::u16string_view search, std::u16string_view insert) {
   std::swap(current_, spare_);
 }
 
-struct PassColumns {
-  const std::array<std::u16string, kTableRows>* search_small;
-  const std::array<std::u16string, kTableRows>* insert_small;
-  const std::array<std::u16string, kTableRows>* search_big;
-  const std::array<std::u16string, kTableRows>* insert_big;
-};
-
-PassColumns ColumnsFor(const TranslitTable& t, Direction d) {
-  if (d == Direction::ToLatin) return {&t.CyrSmall, &t.LatSmall, &t.CyrBig, &t.LatBig};
-  return {&t.LatSmall, &t.CyrSmall, &t.LatBig, &t.CyrBig};
-}
-
 void RunPasses(const TranslitTable& table, Direction direction, std::u16string_view source,
                std::u16string& result, ConversionHost& host) {
-  const PassColumns cols = ColumnsFor(table, direction);
+  const Columns cols = ColumnsFor(table, direction);
   // The pass works on its own copy: the source may change while the event loop runs.
   Text text(source);
   for (int n = 1; n <= kTableRows; ++n) {
     host.Yield();
     if (host.ConvRunning() == 0) break;
     const int i = n - 1;
-    text.Replace((*cols.search_small)[i], (*cols.insert_small)[i]);
-    text.Replace((*cols.search_big)[i], (*cols.insert_big)[i]);
+    text.Replace(cols.search_small[i], cols.insert_small[i]);
+    text.Replace(cols.search_big[i], cols.insert_big[i]);
     host.Pict1Prn(ProgressAfterRow(n));
   }
   text.CopyTo(result);
 }
 
 }  // namespace
+
+Columns ColumnsFor(const TranslitTable& t, Direction direction) {
+  if (direction == Direction::ToLatin) return {t.CyrSmall, t.LatSmall, t.CyrBig, t.LatBig};
+  return {t.LatSmall, t.CyrSmall, t.LatBig, t.CyrBig};
+}
+
+std::vector<Replacement> Replacements(const TranslitTable& table, Direction direction) {
+  const Columns cols = ColumnsFor(table, direction);
+  std::vector<Replacement> list;
+  list.reserve(2 * kTableRows);
+  for (int r = 0; r < kTableRows; ++r) {
+    list.push_back({r + 1, cols.search_small[r], cols.insert_small[r]});
+    list.push_back({r + 1, cols.search_big[r], cols.insert_big[r]});
+  }
+  return list;
+}
 
 std::u16string ReplaceAll(std::u16string_view text, std::u16string_view search,
                           std::u16string_view insert) {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "translit_table.h"
 
@@ -38,6 +40,29 @@ std::u16string ReplaceAll(std::u16string_view text, std::u16string_view search,
 std::int16_t ProgressAfterRow(int n);
 
 enum class Direction { ToLatin, ToCyrillic };
+
+// The columns a conversion in `direction` searches and those it inserts, for each
+// row's lower-case pair and its upper-case pair: into Latin the Cyrillic columns are
+// searched and the Latin ones inserted, into Cyrillic the other way round.
+struct Columns {
+  using Column = std::array<std::u16string, kTableRows>;
+  const Column& search_small;
+  const Column& insert_small;
+  const Column& search_big;
+  const Column& insert_big;
+};
+Columns ColumnsFor(const TranslitTable& table, Direction direction);
+
+// One of the 66 replacements; `row` is 1-based.
+struct Replacement {
+  int row = 0;
+  std::u16string_view search;
+  std::u16string_view insert;
+};
+
+// The 66 replacements in the order the passes apply them: row 1 to 33, in each row the
+// lower-case pair before the upper-case pair. The views are into `table`.
+std::vector<Replacement> Replacements(const TranslitTable& table, Direction direction);
 
 // The 66 ordered whole-text replacements. `result` receives the converted text or,
 // after a stop, the text with the rows done so far applied; it is written only on

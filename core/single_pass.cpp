@@ -10,23 +10,9 @@ namespace kirlator {
 
 namespace {
 
-struct Replacement {
-  std::u16string_view search;
-  std::u16string_view insert;
-};
-
+// The replacements in pass order; an empty search string changes nothing.
 std::vector<Replacement> PassOrder(const TranslitTable& t, Direction d) {
-  std::vector<Replacement> order;
-  for (int i = 0; i < kTableRows; ++i) {
-    if (d == Direction::ToLatin) {
-      order.push_back({t.CyrSmall[i], t.LatSmall[i]});
-      order.push_back({t.CyrBig[i], t.LatBig[i]});
-    } else {
-      order.push_back({t.LatSmall[i], t.CyrSmall[i]});
-      order.push_back({t.LatBig[i], t.CyrBig[i]});
-    }
-  }
-  // An empty search string changes nothing.
+  std::vector<Replacement> order = Replacements(t, d);
   std::erase_if(order, [](const Replacement& r) { return r.search.empty(); });
   return order;
 }

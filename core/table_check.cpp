@@ -162,26 +162,6 @@ std::vector<RoundTripFamily> FindRoundTripFailures(const TranslitTable& table) {
   return families;
 }
 
-struct Replacement {
-  int row;
-  std::u16string_view search;
-  std::u16string_view insert;
-};
-
-std::vector<Replacement> Replacements(const TranslitTable& t, Direction direction) {
-  std::vector<Replacement> list;
-  for (int r = 0; r < kTableRows; ++r) {
-    if (direction == Direction::ToLatin) {
-      list.push_back({r + 1, t.CyrSmall[r], t.LatSmall[r]});
-      list.push_back({r + 1, t.CyrBig[r], t.LatBig[r]});
-    } else {
-      list.push_back({r + 1, t.LatSmall[r], t.CyrSmall[r]});
-      list.push_back({r + 1, t.LatBig[r], t.CyrBig[r]});
-    }
-  }
-  return list;
-}
-
 // True when `search`, placed somewhere over `inserted`, agrees with it wherever the two
 // overlap: an occurrence of `search` can then use inserted characters.
 bool Overlaps(std::u16string_view inserted, std::u16string_view search) {

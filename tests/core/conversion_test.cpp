@@ -81,6 +81,37 @@ TEST(Conversion, IntoCyrillicWithTheBuiltinTable) {
   for (const Example& e : examples) EXPECT_EQ(ToCyrillic(t, e.source), e.result);
 }
 
+// Every user of a direction (the passes, the single scan, the checker, case-aware
+// conversion, the converter's cuts) takes its columns from here.
+TEST(Conversion, ReplacementsSearchOneScriptAndInsertTheOther) {
+  TranslitTable t;
+  for (int r = 0; r < kTableRows; ++r) {
+    const auto n = static_cast<char16_t>(u'0' + r);
+    t.CyrSmall[r] = {u'c', n};
+    t.LatSmall[r] = {u'l', n};
+    t.CyrBig[r] = {u'C', n};
+    t.LatBig[r] = {u'L', n};
+  }
+  for (const Direction d : {Direction::ToLatin, Direction::ToCyrillic}) {
+    const bool latin = d == Direction::ToLatin;
+    const std::vector<Replacement> list = Replacements(t, d);
+    ASSERT_EQ(list.size(), 66u);
+    for (int r = 0; r < kTableRows; ++r) {
+      SCOPED_TRACE(r);
+      const Replacement& small = list[2 * r];
+      const Replacement& big = list[2 * r + 1];
+      EXPECT_EQ(small.row, r + 1);
+      EXPECT_EQ(big.row, r + 1);
+      EXPECT_EQ(small.search, latin ? t.CyrSmall[r] : t.LatSmall[r]);
+      EXPECT_EQ(small.insert, latin ? t.LatSmall[r] : t.CyrSmall[r]);
+      EXPECT_EQ(big.search, latin ? t.CyrBig[r] : t.LatBig[r]);
+      EXPECT_EQ(big.insert, latin ? t.LatBig[r] : t.CyrBig[r]);
+      const Columns cols = ColumnsFor(t, d);
+      EXPECT_EQ(&cols.search_big[r], latin ? &t.CyrBig[r] : &t.LatBig[r]);
+    }
+  }
+}
+
 TEST(Conversion, ReplaceAllScansLeftToRightWithoutOverlap) {
   struct Case {
     std::u16string text, search, insert, expected;
