@@ -246,7 +246,10 @@ utf8::TextEncoding DetectLines(const RawLines& raw) {
   return non_ascii ? utf8::TextEncoding::Utf8 : utf8::TextEncoding::Cp1251;
 }
 
-std::error_code WriteBuiltin(TranslitTable& table, const fs::path& path) {
+// Installs the built-in rows into CyrSmall and LatSmall (CyrBig and LatBig are left
+// alone) and writes them to `path` atomically: a temporary file in the same folder,
+// flushed, then renamed over the old one.
+std::error_code TableDefault(TranslitTable& table, const fs::path& path) {
   InstallBuiltinRows(table);
   return WriteAtomically(path, BuiltinTableFileBytes());
 }
@@ -276,10 +279,6 @@ std::string BuiltinTableFileBytes() {
     text += u"\r\n";
   }
   return cp1251::Encode(text).bytes;
-}
-
-std::error_code TableDefault(TranslitTable& table, const fs::path& path) {
-  return WriteBuiltin(table, path);
 }
 
 TableReadReport TableRead(TranslitTable& table, const fs::path& path) {
@@ -340,7 +339,7 @@ TableLoadReport TableLoad(TranslitTable& table, const fs::path& path) {
       return report;
     }
     if (!fs::is_regular_file(status)) {
-      ec = WriteBuiltin(table, path);
+      ec = TableDefault(table, path);
       if (ec) {
         report.outcome = TableLoadReport::Outcome::WriteFailed;
         SetError(report, ec);
@@ -376,7 +375,7 @@ TableLoadReport TableLoad(TranslitTable& table, const fs::path& path) {
       SetError(report, ec);
       return report;
     }
-    ec = WriteBuiltin(table, path);
+    ec = TableDefault(table, path);
     if (ec) {
       // The file is unchanged, so the copy would only pile up at every start.
       std::error_code ignored;

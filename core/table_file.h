@@ -87,13 +87,8 @@ struct TableReadReport {
 // filled and case-derived (the caller still sorts); otherwise `table` is unspecified.
 TableReadReport TableRead(TranslitTable& table, const std::filesystem::path& path);
 
-// Installs the built-in rows into CyrSmall and LatSmall and writes them to `path`
-// (33 lines "letter space Latin" CR LF, Windows-1251, 174 bytes) atomically: a
-// temporary file in the same folder, flushed, then renamed over the old one.
-// Returns the system's error when the file could not be written.
-std::error_code TableDefault(TranslitTable& table, const std::filesystem::path& path);
-
-// The bytes TableDefault writes.
+// The bytes TableLoad writes when it installs the built-in rows: 33 lines "letter space
+// Latin" CR LF, in Windows-1251, 174 bytes.
 std::string BuiltinTableFileBytes();
 
 }  // namespace kirlator

@@ -40,8 +40,8 @@ bool CanCreateFileIn(const fs::path& dir) {
   return false;
 }
 
-}  // namespace
-
+// The user's home folder from the password database, or empty when it names none (or a
+// relative one).
 std::string AccountHome() {
   // getpwuid_r with a buffer that grows: a directory service may answer long entries.
   std::string buffer(1024, '\0');
@@ -59,6 +59,8 @@ std::string AccountHome() {
   }
   return {};
 }
+
+}  // namespace
 
 TableLocationChoice ChooseTableLocation(const TableLocationFacts& facts,
                                         std::string_view exe_base_name) {

@@ -58,10 +58,6 @@ TableLocationChoice LocateTableFile(const std::filesystem::path& exe_dir,
 std::filesystem::path UserConfigDir(const char* xdg_config_home, const char* home,
                                     std::string_view organization, std::string_view application);
 
-// The user's home folder from the password database, or empty when it names none (or a
-// relative one).
-std::string AccountHome();
-
 // The same, from the process's environment.
 std::filesystem::path UserConfigDir(std::string_view organization, std::string_view application);
 

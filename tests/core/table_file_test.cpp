@@ -432,20 +432,15 @@ TEST(TableFile, UnusableFileInReadOnlyFolderIsNotRewrittenWithoutBackup) {
   EXPECT_EQ(Names(dir.path()), std::set<std::string>{"KIRLATOR.CHR"});
 }
 
-TEST(TableFile, TableDefaultInstallsOnlyTheSmallColumns) {
-  ScratchDir dir;
+TEST(TableFile, BuiltinRowsGoIntoTheSmallColumnsOnly) {
   TranslitTable t;
   t.CyrBig.fill(u"keep");
   t.LatBig.fill(u"KEEP");
-  EXPECT_FALSE(TableDefault(t, dir / "KIRLATOR.CHR"));
+  InstallBuiltinRows(t);
   EXPECT_EQ(t.CyrSmall[6], u"ё");
   EXPECT_EQ(t.LatSmall[26], u"sch");
   EXPECT_EQ(t.CyrBig[6], u"keep");
   EXPECT_EQ(t.LatBig[26], u"KEEP");
-  EXPECT_EQ(ReadBytes(dir / "KIRLATOR.CHR"), BuiltinTableFileBytes());
-
-  EXPECT_EQ(TableDefault(t, dir / "missing" / "KIRLATOR.CHR"),
-            std::errc::no_such_file_or_directory);
 }
 
 }  // namespace
