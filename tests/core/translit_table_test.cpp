@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
 #include <string>
+#include <vector>
 
 namespace kirlator {
 namespace {
@@ -93,12 +96,24 @@ TranslitTable Loaded(const std::u16string (&lat)[kTableRows]) {
 }
 
 TEST(TranslitTable, SortKeepsLoadOrderAmongEqualLengths) {
+  // Runs of equal length that 33 passes of a sort exchanging equal rows would rotate
+  // to somewhere else, not back to where they started (as 33 equal rows would be).
   std::u16string lat[kTableRows];
-  for (int i = 0; i < kTableRows; ++i) lat[i] = std::u16string(1, static_cast<char16_t>(u'A' + i));
+  for (int i = 0; i < kTableRows; ++i) lat[i] = u"q";
+  for (int i : {1, 4, 10}) lat[i] = u"qq";
+  for (int i : {7, 20}) lat[i] = u"qqq";
   TranslitTable t = Loaded(lat);
   const TranslitTable before = t;
   TableSort(t);
-  EXPECT_EQ(t, before);
+  std::vector<int> order(kTableRows);
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int a, int b) { return lat[a].size() > lat[b].size(); });
+  for (int i = 0; i < kTableRows; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(t.CyrSmall[i], before.CyrSmall[order[i]]);
+    EXPECT_EQ(t.LatBig[i], before.LatBig[order[i]]);
+  }
 }
 
 TEST(TranslitTable, SortMovesRowsWholeByDescendingLength) {
