@@ -1,22 +1,39 @@
-#include <cstdlib>
-#include <iostream>
+#include <unistd.h>
+
+#include <istream>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli/encoding.h"
+#include "cli/io.h"
 #include "core/table_location.h"
 
 int main(int argc, char** argv) {
-  std::ios::sync_with_stdio(false);
-  kirlator::cli::Environment env;
+  using namespace kirlator::cli;
+  // The standard streams straight over their descriptors: what arrives on a pipe is
+  // converted and written at once, and a failed read or write keeps its reason.
+  DescriptorInBuf in_buf(STDIN_FILENO);
+  DescriptorOutBuf out_buf(STDOUT_FILENO);
+  DescriptorOutBuf err_buf(STDERR_FILENO);
+  std::istream in(&in_buf);
+  std::ostream out(&out_buf);
+  std::ostream err(&err_buf);
+
+  Environment env;
+  env.exe_dir = ExecutableDir(argc > 0 ? argv[0] : nullptr);
   // Beside the executable, or in the user's configuration folder when the executable's
   // folder cannot be written: the same file the window program uses.
-  env.default_table = [exe_dir = kirlator::cli::ExecutableDir(argc > 0 ? argv[0] : nullptr)] {
+  env.default_table = [exe_dir = env.exe_dir] {
     return kirlator::LocateTableFile(exe_dir, "kirlator", kirlator::UserConfigDir("", "kirlator"))
         .path;
   };
-  env.locale_utf8 = kirlator::cli::LocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"),
-                                                std::getenv("LANG"));
+  env.locale_encoding = LocaleEncoding();
+  env.stdin_file = IdentityOfDescriptor(STDIN_FILENO);
+  env.stdout_file = IdentityOfDescriptor(STDOUT_FILENO);
+  env.stdin_error = [&in_buf] { return in_buf.error(); };
+  env.stdout_error = [&out_buf] { return out_buf.error(); };
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  return kirlator::cli::Run(args, std::cin, std::cout, std::cerr, env);
+  return Run(args, in, out, err, env);
 }

@@ -140,7 +140,8 @@ Outcome RunOnce(const std::vector<std::string>& args, const std::string& stdin_b
   std::ostringstream err;
   kirlator::cli::Environment env;
   env.exe_dir = ScratchDir();
-  env.locale_utf8 = locale_utf8;
+  env.locale_encoding =
+      locale_utf8 ? kirlator::cli::Encoding::Utf8 : kirlator::cli::Encoding::Cp1251;
   env.piece_bytes = piece_bytes;
   const int code = kirlator::cli::Run(args, input, out, err, env);
   return {code, out.str(), err.str()};
@@ -184,11 +185,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Prepare(files);
   const Outcome whole = RunOnce(args, stdin_bytes, locale_utf8, std::size_t{1} << 16);
   FUZZ_CHECK(whole.code == 0 || whole.code == 1 || whole.code == 2);
-  FUZZ_CHECK(kirlator::utf8::Validate(whole.err).valid);
-  if (whole.code != 0) {
-    FUZZ_CHECK(whole.out.empty());
-    FUZZ_CHECK(whole.err.starts_with("kirlator-cli: "));
-  }
+  // Messages are UTF-8 under a UTF-8 locale (Windows-1251 under the other).
+  FUZZ_CHECK(!locale_utf8 || kirlator::utf8::Validate(whole.err).valid);
+  // A failure says so; what was converted before it may stay on standard output.
+  if (whole.code != 0) FUZZ_CHECK(whole.err.starts_with("kirlator-cli: "));
 
   // The table file may have been created or repaired: start again from the same files.
   Prepare(files);

@@ -116,18 +116,23 @@ TEST_F(CliBinary, ExitCodesStreamsAndLocale) {
        2,
        "",
        "kirlator-cli: укажите только одно из --to-latin и --to-cyrillic\n"
-       "Использование: kirlator-cli (--to-latin | --to-cyrillic) [--case-aware] [--table ПУТЬ] "
-       "[--encoding auto|cp1251|utf-8] [ФАЙЛ ...]\n"
-       "       kirlator-cli --check-table [--table ПУТЬ] [--encoding auto|cp1251|utf-8]\n"
+       "Использование: kirlator-cli (-L | -C) [-A] [-T ТАБЛИЦА] [-f КОДИРОВКА] [-t КОДИРОВКА]\n"
+       "                    [-o ФАЙЛ | -i] [--unmappable=error|replace] [ФАЙЛ ...]\n"
+       "       kirlator-cli --check-table [-T ТАБЛИЦА] [-t КОДИРОВКА]\n"
+       "       kirlator-cli --list-tables [-t КОДИРОВКА]\n"
        "Справка: kirlator-cli --help\n"},
-      {"a failed input leaves stdout empty",
-       {"--to-latin", "good.txt", "gone.txt"},
+      {"a missing input is skipped",
+       {"--to-latin", "gone.txt", "good.txt"},
        "LC_ALL=C",
        1,
-       "",
+       "schuka",
        "kirlator-cli: не удаётся прочитать «gone.txt»: нет такого файла или папки\n"},
       {"ASCII under a UTF-8 locale", {"--to-cyrillic"}, "LC_ALL=C.UTF-8", 0, "да", ""},
-      {"ASCII under the C locale", {"--to-cyrillic"}, "LC_ALL=C", 0, "\xE4\xE0", ""},
+      // Cron, services and containers: no locale, or C, is UTF-8, never Windows-1251.
+      {"ASCII under the C locale", {"--to-cyrillic"}, "LC_ALL=C", 0, "да", ""},
+      {"ASCII under LANG=C", {"--to-cyrillic"}, "env -u LC_ALL -u LC_CTYPE LANG=C", 0, "да", ""},
+      {"ASCII with no environment at all", {"--to-cyrillic"}, "env -i", 0, "да", ""},
+      {"Windows-1251 asked for", {"--to-cyrillic", "-t", "CP1251"}, "env -i", 0, "\xE4\xE0", ""},
       {"LANG decides when nothing else is set",
        {"--to-cyrillic"},
        "env -u LC_ALL -u LC_CTYPE LANG=ru_RU.UTF-8",

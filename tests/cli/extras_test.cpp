@@ -19,9 +19,10 @@ using testing::ScratchDir;
 using testing::WriteBytes;
 
 const std::string kUsage =
-    "Использование: kirlator-cli (--to-latin | --to-cyrillic) [--case-aware] [--table ПУТЬ] "
-    "[--encoding auto|cp1251|utf-8] [ФАЙЛ ...]\n"
-    "       kirlator-cli --check-table [--table ПУТЬ] [--encoding auto|cp1251|utf-8]\n";
+    "Использование: kirlator-cli (-L | -C) [-A] [-T ТАБЛИЦА] [-f КОДИРОВКА] [-t КОДИРОВКА]\n"
+    "                    [-o ФАЙЛ | -i] [--unmappable=error|replace] [ФАЙЛ ...]\n"
+    "       kirlator-cli --check-table [-T ТАБЛИЦА] [-t КОДИРОВКА]\n"
+    "       kirlator-cli --list-tables [-t КОДИРОВКА]\n";
 
 // The built-in table's losses, one group a line, as the report lists them.
 const std::string kBuiltinLosses =
@@ -46,7 +47,9 @@ class CliExtras : public ::testing::Test {
     std::ostringstream out;
     std::ostringstream err;
     Outcome o;
-    o.code = cli::Run(args, in, out, err, Environment{dir_.path(), locale_utf8, piece_bytes});
+    o.code = cli::Run(
+        args, in, out, err,
+        Environment{dir_.path(), locale_utf8 ? Encoding::Utf8 : Encoding::Cp1251, piece_bytes});
     o.out = out.str();
     o.err = err.str();
     return o;
@@ -118,7 +121,7 @@ TEST_F(CliExtras, CheckTableUsageErrors) {
       {{"--check-table", "--case-aware"}, "--check-table не сочетается с --case-aware"},
       {{"--check-table", "text.txt"}, "--check-table проверяет только таблицу, файлы ему не нужны"},
       {{"--check-table", "-"}, "--check-table проверяет только таблицу, файлы ему не нужны"},
-      {{"--check-table=yes"}, "неизвестный параметр «--check-table=yes»"},
+      {{"--check-table=yes"}, "параметр --check-table не принимает значения: «--check-table=yes»"},
       {{"--case-aware"}, "укажите --to-latin или --to-cyrillic"},
   };
   for (const Case& c : cases) {

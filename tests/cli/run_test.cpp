@@ -3,14 +3,19 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <streambuf>
 #include <string>
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli/options.h"
+#include "core/cp1251.h"
 #include "core/table_file.h"
+#include "core/utf8.h"
 #include "tests/support/scratch_dir.h"
 
 namespace kirlator::cli {
@@ -21,12 +26,19 @@ using testing::ReadBytes;
 using testing::ScratchDir;
 using testing::WriteBytes;
 
+std::set<std::string> Names(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
+  return names;
+}
+
 const fs::path kData = KIRLATOR_CLI_TEST_DATA;
 
 const std::string kUsage =
-    "Использование: kirlator-cli (--to-latin | --to-cyrillic) [--case-aware] [--table ПУТЬ] "
-    "[--encoding auto|cp1251|utf-8] [ФАЙЛ ...]\n"
-    "       kirlator-cli --check-table [--table ПУТЬ] [--encoding auto|cp1251|utf-8]\n";
+    "Использование: kirlator-cli (-L | -C) [-A] [-T ТАБЛИЦА] [-f КОДИРОВКА] [-t КОДИРОВКА]\n"
+    "                    [-o ФАЙЛ | -i] [--unmappable=error|replace] [ФАЙЛ ...]\n"
+    "       kirlator-cli --check-table [-T ТАБЛИЦА] [-t КОДИРОВКА]\n"
+    "       kirlator-cli --list-tables [-t КОДИРОВКА]\n";
 
 struct Outcome {
   int code = -1;
@@ -45,7 +57,9 @@ class CliRun : public ::testing::Test {
     std::ostringstream out;
     std::ostringstream err;
     Outcome o;
-    o.code = cli::Run(args, in, out, err, Environment{dir_.path(), locale_utf8, piece_bytes});
+    o.code = cli::Run(
+        args, in, out, err,
+        Environment{dir_.path(), locale_utf8 ? Encoding::Utf8 : Encoding::Cp1251, piece_bytes});
     o.out = out.str();
     o.err = err.str();
     return o;
@@ -69,24 +83,39 @@ TEST_F(CliRun, UsageErrorsPrintShortUsageAndExitTwo) {
       {"no arguments", {}, "укажите --to-latin или --to-cyrillic"},
       {"a file but no direction", {"text.txt"}, "укажите --to-latin или --to-cyrillic"},
       {"both directions",
-       {"--to-latin", "--to-cyrillic"},
+       {"-L", "--to-cyrillic"},
        "укажите только одно из --to-latin и --to-cyrillic"},
       {"unknown long option", {"--to-latin", "--to-greek"}, "неизвестный параметр «--to-greek»"},
       {"unknown short option", {"-x", "--to-latin"}, "неизвестный параметр «-x»"},
-      {"value given to a flag", {"--to-latin=yes"}, "неизвестный параметр «--to-latin=yes»"},
+      {"unknown short option in a group", {"-LAx"}, "неизвестный параметр «-x»"},
+      {"ambiguous abbreviation",
+       {"--to", "x"},
+       "параметр «--to» неоднозначен: --to-latin, --to-cyrillic, --to-code"},
+      {"value given to a flag",
+       {"--to-latin=yes"},
+       "параметр --to-latin не принимает значения: «--to-latin=yes»"},
       {"unknown encoding",
-       {"--to-latin", "--encoding", "koi8-r"},
-       "неизвестная кодировка «koi8-r», возможны auto, cp1251 и utf-8"},
-      {"encoding names are exact",
-       {"--to-latin", "--encoding=UTF8"},
-       "неизвестная кодировка «UTF8», возможны auto, cp1251 и utf-8"},
-      {"encoding without value", {"--to-latin", "--encoding"}, "после --encoding нужна кодировка"},
-      {"table without value",
-       {"--to-latin", "--table"},
-       "после --table нужен путь к файлу таблицы"},
+       {"-L", "--encoding", "koi8-r"},
+       "неизвестная кодировка «koi8-r» (--encoding), возможны auto, UTF-8 и Windows-1251"},
+      {"auto is no output encoding",
+       {"-L", "-tauto"},
+       "неизвестная кодировка «auto» (-t, --to-code), возможны UTF-8 и Windows-1251"},
+      {"encoding without value", {"--to-latin", "--from-code"}, "после --from-code нужно значение"},
+      {"short option without value", {"-L", "-f"}, "после -f нужно значение"},
       {"table with empty value",
        {"--table=", "--to-latin"},
-       "после --table нужен путь к файлу таблицы"},
+       "после --table нужен путь к файлу или имя таблицы"},
+      {"unmappable policy",
+       {"-L", "--unmappable=drop"},
+       "--unmappable принимает error или replace, а не «drop»"},
+      {"in place without files", {"-L", "-i"}, "--in-place заменяет файлы: назовите их"},
+      {"in place of standard input",
+       {"-L", "-i", "a", "-"},
+       "--in-place не может заменить стандартный ввод"},
+      {"in place and output", {"-L", "-i", "-o", "x", "a"}, "--in-place не сочетается с --output"},
+      {"list with a table",
+       {"--list-tables", "-T", "passport"},
+       "--list-tables не сочетается с --table"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -100,129 +129,129 @@ TEST_F(CliRun, UsageErrorsPrintShortUsageAndExitTwo) {
   }
 }
 
-TEST_F(CliRun, HelpAndVersionGoToStdout) {
-  const std::string help =
-      kUsage +
-      "\n"
-      "Переводит русский текст из кириллицы в латиницу или из латиницы в кириллицу\n"
-      "по таблице Кирлатора. Каждый ФАЙЛ читается целиком, результаты выводятся\n"
-      "в стандартный вывод по порядку. Без ФАЙЛОВ и вместо «-» читается стандартный ввод.\n"
-      "\n"
-      "  --to-latin            из кириллицы в латиницу\n"
-      "  --to-cyrillic         из латиницы в кириллицу\n"
-      "  --case-aware          слова, написанные заглавными буквами, переводить\n"
-      "                        заглавными: ЩУКА в SCHUKA, SCHUKA в ЩУКА (слово —\n"
-      "                        непрерывный ряд букв таблицы)\n"
-      "  --table ПУТЬ          файл таблицы; по умолчанию KIRLATOR.CHR в папке программы,\n"
-      "                        а если его там нет и в эту папку нельзя писать или\n"
-      "                        программа установлена, в ~/.config/kirlator (создаётся,\n"
-      "                        если его нет; негодный сохраняется с окончанием .bak\n"
-      "                        и записывается заново)\n"
-      "  --encoding КОДИРОВКА  auto (по умолчанию): текст в правильном UTF-8 читается\n"
-      "                        как UTF-8, любой другой как Windows-1251, и результат\n"
-      "                        выводится в той же кодировке; текст только из ASCII\n"
-      "                        выводится в кодировке локали (UTF-8, если её называет\n"
-      "                        LC_ALL, LC_CTYPE или LANG, иначе Windows-1251);\n"
-      "                        cp1251 или utf-8: эта кодировка и для ввода, и для вывода\n"
-      "  --check-table         не переводить, а проверить таблицу: откуда она взята,\n"
-      "                        порядок её строк, какие сочетания букв не возвращаются\n"
-      "                        из латиницы без изменений; код выхода 0, если таблица\n"
-      "                        обратима, 1, если нет\n"
-      "  -h, --help            показать эту справку\n"
-      "  --version             показать версию\n"
-      "\n"
-      "Коды выхода: 0 — готово, 1 — ошибка чтения, записи или кодировки,\n"
-      "2 — неверные аргументы.\n";
+TEST_F(CliRun, OptionsTakeTheirConventionalForms) {
+  const std::string text = File("text.txt", "щука");
+  const std::string cp = File("cp.txt", "\xF9\xF3\xEA\xE0");
   struct Case {
+    const char* name;
     std::vector<std::string> args;
     std::string out;
   };
   const Case cases[] = {
-      {{"-h"}, help},
-      {{"--help"}, help},
-      {{"--to-latin", "--help", "missing.txt"}, help},
-      {{"--help", "--bogus"}, help},
-      {{"--version"}, "kirlator-cli 2.0.0\n"},
-      {{"--to-cyrillic", "--version"}, "kirlator-cli 2.0.0\n"},
+      {"short options", {"-L", text}, "schuka"},
+      {"a unique abbreviation", {"--to-l", text}, "schuka"},
+      {"grouped short options with a joined value", {"-LAtcp1251", text}, "schuka"},
+      {"a value as the next argument", {"--to-code", "UTF8", "-L", text}, "schuka"},
+      {"any usual spelling", {"-L", "--to-code=windows-1251", "--from-code=Utf-8", text}, "schuka"},
+      {"the old shorthand", {"--encoding=CP1251", "-L", cp}, "schuka"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args.front());
+    SCOPED_TRACE(c.name);
     const Outcome o = Run(c.args);
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(o.out, c.out);
+  }
+}
+
+TEST_F(CliRun, HelpIsMadeFromTheOptionDeclarations) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"-h"},
+                                               {"--help"},
+                                               {"--to-latin", "--help", "missing.txt"},
+                                               {"--help", "--bogus"},
+                                               {"--he"}}) {
+    SCOPED_TRACE(args.front());
+    const Outcome o = Run(args);
+    EXPECT_EQ(o.code, 0);
+    EXPECT_EQ(o.err, "");
+    EXPECT_TRUE(o.out.starts_with(kUsage)) << o.out;
+    EXPECT_NE(o.out.find("\n  -L, --to-latin          из кириллицы в латиницу\n"),
+              std::string::npos);
+    for (const OptionSpec& spec : OptionSpecs()) {
+      EXPECT_NE(o.out.find("--" + std::string(spec.long_name)), std::string::npos)
+          << spec.long_name;
+    }
+  }
+  for (const char* version : {"--version", "-V"}) {
+    const Outcome o = Run({"--to-cyrillic", version});
+    EXPECT_EQ(o.code, 0);
+    EXPECT_EQ(o.out, "kirlator-cli 2.0.0\n");
+  }
+}
+
+// One output encoding for the whole run: the one given, else the locale's.
+TEST_F(CliRun, ChoosesInputAndOutputEncodings) {
+  const Encoding utf8 = Encoding::Utf8;
+  const Encoding cp1251 = Encoding::Cp1251;
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    Encoding locale;
+    std::string in;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"UTF-8 Cyrillic into Latin", {"--to-latin"}, utf8, "Жизнь\n", "Zhizn'\n"},
+      {"Windows-1251 Cyrillic into Latin", {"--to-latin"}, utf8, "\xC6\xE8\xE7\xED\xFC", "Zhizn'"},
+      {"ASCII into UTF-8 under a UTF-8 locale", {"--to-cyrillic"}, utf8, "e'xo", "эхо"},
+      {"ASCII into Windows-1251 under a Windows-1251 locale",
+       {"--to-cyrillic"},
+       cp1251,
+       "e'xo",
+       "\xFD\xF5\xEE"},
+      {"Windows-1251 input, UTF-8 locale: UTF-8 output",
+       {"--to-cyrillic"},
+       utf8,
+       "\xEF'\xFF\xF2\xFC",
+       "пьять"},
+      {"UTF-8 input, Windows-1251 output",
+       {"--to-cyrillic", "-t", "cp1251"},
+       utf8,
+       "da",
+       "\xE4\xE0"},
+      {"UTF-8 without Cyrillic stays UTF-8", {"--to-cyrillic"}, utf8, "naïve", "наïве"},
+      {"cp1251 reads UTF-8 bytes as Windows-1251", {"--to-latin", "-f", "cp1251"}, utf8, "щ", "S‰"},
+      {"utf-8 writes UTF-8 for ASCII",
+       {"--to-cyrillic", "--encoding", "utf-8"},
+       cp1251,
+       "da",
+       "да"},
+      {"a replacement character is valid UTF-8",
+       {"--to-latin"},
+       utf8,
+       "щ\xEF\xBF\xBD",
+       "sch\xEF\xBF\xBD"},
+      {"a byte-order mark is kept", {"--to-latin"}, utf8, "\xEF\xBB\xBFщука", "\xEF\xBB\xBFschuka"},
+      {"every kind of line end passes through",
+       {"--to-latin"},
+       utf8,
+       "а\r\nб\nв\rг",
+       "a\r\nb\nv\rg"},
+      {"empty input gives empty output", {"--to-latin"}, utf8, "", ""},
+      {"NUL bytes pass through",
+       {"--to-latin"},
+       utf8,
+       std::string("а\0б", 5),
+       std::string("a\0b", 3)},
+      {"the first non-ASCII line decides", {"--to-latin"}, utf8, "ab\n\xE0\n\xD1\x89", "ab\na\nS‰"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome o = Run(c.args, c.in, c.locale == utf8);
     EXPECT_EQ(o.code, 0);
     EXPECT_EQ(o.out, c.out);
     EXPECT_EQ(o.err, "");
   }
 }
 
-TEST_F(CliRun, ChoosesInputAndOutputEncodings) {
-  struct Case {
-    const char* name;
-    std::vector<std::string> args;
-    bool locale_utf8;
-    std::string in;
-    std::string out;
-  };
-  const Case cases[] = {
-      {"UTF-8 Cyrillic into Latin", {"--to-latin"}, true, "Жизнь\n", "Zhizn'\n"},
-      {"Windows-1251 Cyrillic into Latin", {"--to-latin"}, true, "\xC6\xE8\xE7\xED\xFC", "Zhizn'"},
-      {"ASCII into UTF-8 under a UTF-8 locale", {"--to-cyrillic"}, true, "e'xo", "эхо"},
-      {"ASCII into Windows-1251 under another locale",
-       {"--to-cyrillic"},
-       false,
-       "e'xo",
-       "\xFD\xF5\xEE"},
-      {"Windows-1251 stays Windows-1251 whatever the locale",
-       {"--to-cyrillic"},
-       true,
-       "\xEF'\xFF\xF2\xFC",
-       "\xEF\xFC\xFF\xF2\xFC"},
-      {"UTF-8 without Cyrillic stays UTF-8", {"--to-cyrillic"}, false, "naïve", "наïве"},
-      {"Latin text into Latin is unchanged", {"--to-latin"}, false, "Hello, мир!", "Hello, mir!"},
-      {"cp1251 reads UTF-8 bytes as Windows-1251",
-       {"--to-latin", "--encoding", "cp1251"},
-       true,
-       "щ",
-       "S\x89"},
-      {"cp1251 writes Windows-1251 for ASCII",
-       {"--to-cyrillic", "--encoding=cp1251"},
-       true,
-       "da",
-       "\xE4\xE0"},
-      {"utf-8 writes UTF-8 for ASCII", {"--to-cyrillic", "--encoding", "utf-8"}, false, "da", "да"},
-      {"a replacement character is valid UTF-8",
-       {"--to-latin"},
-       false,
-       "щ\xEF\xBF\xBD",
-       "sch\xEF\xBF\xBD"},
-      {"a replacement character under utf-8",
-       {"--to-latin", "--encoding=utf-8"},
-       false,
-       "\xEF\xBF\xBDщ",
-       "\xEF\xBF\xBDsch"},
-      {"a byte-order mark is kept",
-       {"--to-latin"},
-       false,
-       "\xEF\xBB\xBFщука",
-       "\xEF\xBB\xBFschuka"},
-      {"every kind of line end passes through",
-       {"--to-latin"},
-       true,
-       "а\r\nб\nв\rг",
-       "a\r\nb\nv\rg"},
-      {"empty input gives empty output", {"--to-latin"}, true, "", ""},
-      {"NUL bytes pass through",
-       {"--to-latin"},
-       true,
-       std::string("а\0б", 5),
-       std::string("a\0b", 3)},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Outcome o = Run(c.args, c.in, c.locale_utf8);
-    EXPECT_EQ(o.code, 0);
-    EXPECT_EQ(o.out, c.out);
-    EXPECT_EQ(o.err, "");
-  }
+// Several inputs in several encodings never mix encodings in the output.
+TEST_F(CliRun, OneOutputEncodingForAllInputs) {
+  const std::string cp = File("cp.txt", "\xF9\xF3\xEA\xE0\n");  // щука in Windows-1251
+  const std::string u8 = File("u8.txt", "ёж\n");
+  const Outcome o = Run({"--to-cyrillic", cp, u8});
+  EXPECT_EQ(o.code, 0);
+  EXPECT_EQ(o.out, "щука\nёж\n");
+  const Outcome old = Run({"--to-cyrillic", "-t", "Windows-1251", cp, u8});
+  EXPECT_EQ(old.out, "\xF9\xF3\xEA\xE0\n\xB8\xE6\n");
 }
 
 TEST_F(CliRun, InputsAreWrittenInOrderEachInItsOwnEncoding) {
@@ -262,52 +291,63 @@ TEST_F(CliRun, LongInputHasNoLengthLimit) {
   EXPECT_TRUE(o.out == expected);
 }
 
-TEST_F(CliRun, FailuresNameTheInputAndWriteNothingToStdout) {
+// A failure midway leaves on standard output what was converted before it, as iconv
+// and sed do, and says so; an input that cannot be opened is skipped, as cat does.
+TEST_F(CliRun, FailuresNameTheInputAndKeepWhatWasWritten) {
   const std::string good = File("good.txt", "щука");
   const std::string missing = (dir_ / "missing.txt").string();
-  const std::string bad_utf8 = File("bad.txt", "ab\xC3(cd");
+  const std::string bad_utf8 = File("bad.txt", "аb\xC3(cd");
+  const std::string late_bad = File("late.txt", "щ\nб\xFF");
   const std::string cp1251 = File("cp1251.txt", "\xE1\r\n\xE1\xE0");  // б CR LF ба
   const std::string umlaut = (kData / "umlaut-a.CHR").string();
   fs::create_directory(dir_ / "folder");
   const std::string folder = (dir_ / "folder").string();
-  const std::string loop = (dir_ / "loop.txt").string();
-  fs::create_symlink("loop.txt", loop);
+  const std::string cut =
+      "kirlator-cli: перевод прерван: в стандартном выводе только то, что "
+      "переведено до ошибки\n";
   struct Case {
     const char* name;
     std::vector<std::string> args;
     std::string in;
+    std::string out;
     std::string err;
   };
   const Case cases[] = {
-      {"a missing file after a good one",
-       {"--to-latin", good, missing},
+      {"a missing file among good ones",
+       {"--to-latin", good, missing, good},
        "",
+       "schukaschuka",
        "kirlator-cli: не удаётся прочитать «" + missing + "»: нет такого файла или папки\n"},
       {"a folder",
        {"--to-latin", folder},
        "",
+       "",
        "kirlator-cli: не удаётся прочитать «" + folder + "»: это папка\n"},
-      {"a symbolic link to itself",
-       {"--to-latin", loop},
+      {"invalid UTF-8 in a file under UTF-8",
+       {"--to-latin", "-f", "utf-8", good, bad_utf8},
        "",
-       "kirlator-cli: не удаётся прочитать «" + loop +
-           "»: слишком много уровней символических ссылок\n"},
-      {"invalid UTF-8 in a file under utf-8",
-       {"--to-latin", "--encoding", "utf-8", good, bad_utf8},
+       "schukaab",
+       "kirlator-cli: «" + bad_utf8 + "»: недопустимый UTF-8 в байте со смещением 3\n" + cut},
+      {"invalid UTF-8 after the first line decided UTF-8",
+       {"--to-latin", late_bad},
        "",
-       "kirlator-cli: «" + bad_utf8 + "»: недопустимый UTF-8 в байте со смещением 2\n"},
+       "sch\nb",
+       "kirlator-cli: «" + late_bad + "»: недопустимый UTF-8 в байте со смещением 5\n" + cut},
       {"invalid UTF-8 on standard input",
        {"--to-cyrillic", "--encoding=utf-8"},
        "\xFF",
+       "",
        "kirlator-cli: стандартный ввод: недопустимый UTF-8 в байте со смещением 0\n"},
       {"a letter Windows-1251 lacks",
-       {"--to-latin", "--table", umlaut, good, cp1251},
+       {"--to-latin", "--table", umlaut, "-t", "cp1251", cp1251},
        "",
+       "b\r\nb",
        "kirlator-cli: «" + cp1251 +
-           "», строка 2, столбец 2: символа «ä» (U+00E4) нет в кодировке Windows-1251\n"},
+           "», строка 2, столбец 2: символа «ä» (U+00E4) нет в кодировке Windows-1251\n" + cut},
       {"a letter Windows-1251 lacks, from standard input",
        {"--to-latin", "--table", umlaut, "--encoding", "cp1251"},
        "\xE0",
+       "",
        "kirlator-cli: стандартный ввод, строка 1, столбец 1: символа «ä» (U+00E4) нет в "
        "кодировке Windows-1251\n"},
   };
@@ -315,9 +355,19 @@ TEST_F(CliRun, FailuresNameTheInputAndWriteNothingToStdout) {
     SCOPED_TRACE(c.name);
     const Outcome o = Run(c.args, c.in);
     EXPECT_EQ(o.code, 1);
-    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.out, c.out);
     EXPECT_EQ(o.err, c.err);
   }
+}
+
+TEST_F(CliRun, UnmappableCharactersCanBeReplaced) {
+  const std::string umlaut = (kData / "umlaut-a.CHR").string();
+  const Outcome o = Run({"-L", "-T", umlaut, "-t", "cp1251", "--unmappable=replace"}, "баба\nа");
+  EXPECT_EQ(o.code, 0);
+  EXPECT_EQ(o.out, "b?b?\n?");
+  EXPECT_EQ(o.err,
+            "kirlator-cli: стандартный ввод: заменено знаком «?» символов, которых нет в "
+            "кодировке Windows-1251: 3\n");
 }
 
 TEST_F(CliRun, TableFromTheOptionDecidesTheSpelling) {
@@ -346,7 +396,6 @@ TEST_F(CliRun, TellsWhatBecameOfTheTableFile) {
   const std::string builtin = BuiltinTableFileBytes();
   const std::string user_lines = builtin.substr(0, builtin.size() - 6);  // 32 lines: unusable
   ASSERT_TRUE(user_lines.ends_with("\xFE yu\r\n"));
-  ASSERT_EQ(mkfifo((dir_ / "pipe.CHR").c_str(), 0600), 0);
   struct Case {
     const char* name;
     std::string table_bytes;  // written beside the executable; empty: no file
@@ -355,8 +404,6 @@ TEST_F(CliRun, TellsWhatBecameOfTheTableFile) {
     std::string backup;  // what KIRLATOR.CHR.bak must hold afterwards; empty: no backup
   };
   const std::string p = beside.string();
-  const std::string nowhere = (dir_ / "no-such-folder" / "T.CHR").string();
-  const std::string pipe = (dir_ / "pipe.CHR").string();
   const Case cases[] = {
       {"missing beside the executable",
        "",
@@ -370,18 +417,6 @@ TEST_F(CliRun, TellsWhatBecameOfTheTableFile) {
            "» негоден (строка 33: её нет, в файле меньше 33 строк): он сохранён как «" + p +
            ".bak» и записан заново со встроенной таблицей\n",
        user_lines},
-      {"cannot be created",
-       builtin,
-       {"--to-latin", "--table", nowhere},
-       "kirlator-cli: не удаётся создать файл таблицы «" + nowhere +
-           "» (нет такого файла или папки), используется встроенная таблица\n",
-       ""},
-      {"not a regular file",
-       builtin,
-       {"--to-latin", "--table", pipe},
-       "kirlator-cli: не удаётся прочитать файл таблицы «" + pipe +
-           "» (это не обычный файл), используется встроенная таблица\n",
-       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -398,6 +433,74 @@ TEST_F(CliRun, TellsWhatBecameOfTheTableFile) {
       EXPECT_EQ(ReadBytes(beside), builtin);
     }
   }
+}
+
+// A table named by --table is only ever read: a typo, a table saved with LF line ends,
+// a pipe or a folder end the run with the file's name and what is wrong with it, and
+// nothing is created, backed up or rewritten.
+TEST_F(CliRun, NamedTableIsOnlyRead) {
+  const std::string builtin = BuiltinTableFileBytes();
+  std::string lf = utf8::Encode(cp1251::Decode(builtin));
+  for (std::size_t at; (at = lf.find("\r\n")) != std::string::npos;) lf.erase(at, 1);
+  const fs::path tables = dir_ / "tables";
+  fs::create_directory(tables);
+  WriteBytes(tables / "linux.CHR", lf);
+  ASSERT_EQ(mkfifo((tables / "pipe.CHR").c_str(), 0600), 0);
+  const std::string linux_table = (tables / "linux.CHR").string();
+  const std::string pipe = (tables / "pipe.CHR").string();
+  const fs::path old_cwd = fs::current_path();
+  fs::current_path(tables);
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"a typo of a ready table's name",
+       {"-L", "--table", "passprot.CHR"},
+       "kirlator-cli: таблица «passprot.CHR» не найдена: нет ни такого файла, ни готовой таблицы "
+       "с таким именем (готовые таблицы: builtin, gost-7.79-2000-b, passport)\n"},
+      {"a path to nothing",
+       {"-L", "--table", "./passprot.CHR"},
+       "kirlator-cli: не удаётся прочитать файл таблицы «./passprot.CHR»: нет такого файла или "
+       "папки\n"},
+      {"LF line ends",
+       {"-L", "--table", linux_table},
+       "kirlator-cli: файл таблицы «" + linux_table +
+           "» негоден: строка 2: её нет, в файле меньше 33 строк\n"},
+      {"LF line ends, checked",
+       {"--check-table", "--table", linux_table},
+       "kirlator-cli: файл таблицы «" + linux_table +
+           "» негоден: строка 2: её нет, в файле меньше 33 строк\n"},
+      {"a pipe",
+       {"-L", "-T", pipe},
+       "kirlator-cli: не удаётся прочитать файл таблицы «" + pipe + "»: это не обычный файл\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome o = Run(c.args, "щука");
+    EXPECT_EQ(o.code, 1);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, c.err);
+    EXPECT_EQ((std::set<std::string>{"linux.CHR", "pipe.CHR"}), Names(tables));
+    EXPECT_EQ(ReadBytes(tables / "linux.CHR"), lf);
+  }
+  fs::current_path(old_cwd);
+
+  const Outcome by_name = Run({"-L", "--table", "passport"}, "щука, ёж");
+  EXPECT_EQ(by_name.code, 0);
+  EXPECT_EQ(by_name.out, "shchuka, ezh");
+  EXPECT_EQ(by_name.err, "");
+}
+
+TEST_F(CliRun, ListsTheReadyTables) {
+  const Outcome o = Run({"--list-tables"});
+  EXPECT_EQ(o.code, 0);
+  EXPECT_EQ(o.out,
+            "builtin           встроенная таблица программы; необратима\n"
+            "gost-7.79-2000-b  ГОСТ 7.79-2000, система Б, в виде ASCII (ц всегда cz); необратима\n"
+            "passport          близко к написанию имён в загранпаспорте; необратима\n");
+  EXPECT_EQ(o.err, "");
 }
 
 TEST_F(CliRun, CreatesTheMissingTableFileWithTheBuiltinRows) {
@@ -485,32 +588,34 @@ TEST_F(CliRun, FailedStdoutIsAnError) {
   std::istringstream in("щука");
   std::ostringstream err;
   EXPECT_EQ(cli::Run({"--to-latin"}, in, out, err, Environment{dir_.path()}), 1);
-  EXPECT_EQ(err.str(), "kirlator-cli: не удаётся записать стандартный вывод\n");
+  EXPECT_EQ(err.str(),
+            "kirlator-cli: не удаётся записать стандартный вывод: ошибка ввода-вывода\n");
 }
 
-TEST(LocaleIsUtf8, FirstSetVariableDecides) {
+TEST(Encodings, NamesAndTheLocaleRule) {
   struct Case {
-    const char* lc_all;
-    const char* lc_ctype;
-    const char* lang;
-    bool utf8;
+    const char* name;
+    std::optional<Encoding> encoding;
   };
-  const Case cases[] = {
-      {nullptr, nullptr, nullptr, false},
-      {nullptr, nullptr, "ru_RU.UTF-8", true},
-      {nullptr, nullptr, "C.utf8", true},
-      {nullptr, nullptr, "ru_RU.CP1251", false},
-      {nullptr, nullptr, "C", false},
-      {"", "", "en_US.UTF-8", true},
-      {nullptr, "ru_RU.KOI8-R", "en_US.UTF-8", false},
-      {"C", "ru_RU.UTF-8", "ru_RU.UTF-8", false},
-      {"POSIX.Utf-8", "C", nullptr, true},
+  const Case names[] = {
+      {"UTF-8", Encoding::Utf8},         {"utf8", Encoding::Utf8},
+      {"Utf_8", Encoding::Utf8},         {"windows-1251", Encoding::Cp1251},
+      {"CP1251", Encoding::Cp1251},      {"cp1251", Encoding::Cp1251},
+      {"WINDOWS1251", Encoding::Cp1251}, {"koi8-r", std::nullopt},
+      {"utf-16", std::nullopt},          {"", std::nullopt},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.lc_all ? c.lc_all : "-") + " " + (c.lc_ctype ? c.lc_ctype : "-") +
-                 " " + (c.lang ? c.lang : "-"));
-    EXPECT_EQ(LocaleIsUtf8(c.lc_all, c.lc_ctype, c.lang), c.utf8);
+  for (const Case& c : names) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(EncodingByName(c.name), c.encoding);
   }
+  EXPECT_EQ(InputEncodingByName("AUTO"), InputEncoding::Auto);
+  EXPECT_EQ(EncodingByName("auto"), std::nullopt);
+  // nl_langinfo(CODESET) as glibc gives it for C, a UTF-8 and a Windows-1251 locale.
+  EXPECT_EQ(EncodingOfCodeset("ANSI_X3.4-1968"), Encoding::Utf8);
+  EXPECT_EQ(EncodingOfCodeset(nullptr), Encoding::Utf8);
+  EXPECT_EQ(EncodingOfCodeset("UTF-8"), Encoding::Utf8);
+  EXPECT_EQ(EncodingOfCodeset("CP1251"), Encoding::Cp1251);
+  EXPECT_EQ(EncodingOfCodeset("KOI8-R"), Encoding::Utf8);
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ TEST_F(CliFaults, StandardOutputOnAFullDiskIsAnError) {
     const Exit e = RunProgram(spawn);
     EXPECT_TRUE(e.exited);
     EXPECT_EQ(e.code, 1);
-    EXPECT_EQ(e.err, "kirlator-cli: не удаётся записать стандартный вывод\n");
+    EXPECT_EQ(e.err, "kirlator-cli: не удаётся записать стандартный вывод: нет места на диске\n");
   }
 }
 
@@ -67,12 +67,6 @@ TEST_F(CliFaults, InputsBeyondMemoryEndWithAMessage) {
     std::vector<std::string> args;
     fs::path stdin_path;
   } cases[] = {
-      {"a device that never ends, named",
-       {kCli, "--to-latin", "--table", table_.string(), "/dev/zero"},
-       "/dev/null"},
-      {"a device that never ends, on standard input",
-       {kCli, "--to-latin", "--table", table_.string()},
-       "/dev/zero"},
       {"a table that multiplies the text",
        {kCli, "--to-latin", "--table", (dir_ / "multiplying.CHR").string(),
         (dir_ / "a.txt").string()},
@@ -89,6 +83,27 @@ TEST_F(CliFaults, InputsBeyondMemoryEndWithAMessage) {
     EXPECT_EQ(e.code, 1);
     EXPECT_EQ(e.out, "");
     EXPECT_TRUE(e.err.starts_with("kirlator-cli: ")) << e.err;
+  }
+}
+
+// An input far larger than the address space the program may use streams through in
+// bounded memory: a sparse file of 1 GiB under a limit of 256 MiB.
+TEST_F(CliFaults, LargeInputStreamsInBoundedMemory) {
+  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer needs more address space than the limit";
+  const fs::path big = dir_ / "big.txt";
+  fs::resize_file((WriteBytes(big, "щ"), big), std::uintmax_t{1} << 30);
+  for (const bool named : {true, false}) {
+    SCOPED_TRACE(named ? "named" : "on standard input");
+    Spawn spawn;
+    spawn.argv = {kCli, "--to-latin", "--table", table_.string()};
+    if (named) spawn.argv.push_back(big.string());
+    spawn.stdin_path = named ? fs::path("/dev/null") : big;
+    spawn.stdout_path = "/dev/null";
+    spawn.address_space = rlim_t{256} << 20;
+    const Exit e = RunProgram(spawn);
+    EXPECT_TRUE(e.exited) << "ended by signal " << e.code;
+    EXPECT_EQ(e.code, 0);
+    EXPECT_EQ(e.err, "");
   }
 }
 

@@ -40,15 +40,17 @@ struct Converted {
   std::string err;
 };
 
-// "ёж" to Latin with the table at `table`: "yozh" with the built-in table, "yozz"
-// with OwnTable().
+// "ёж" to Latin with the default table at `table` (a table named by --table is only
+// read, so the recovery is the default table's): "yozh" with the built-in table,
+// "yozz" with OwnTable().
 Converted ConvertWithTable(const fs::path& table) {
   std::istringstream in("ёж");
   std::ostringstream out;
   std::ostringstream err;
   cli::Environment env;
   env.exe_dir = table.parent_path();
-  const int code = cli::Run({"--to-latin", "--table", table.string()}, in, out, err, env);
+  env.default_table = [table] { return table; };
+  const int code = cli::Run({"--to-latin"}, in, out, err, env);
   return {code, out.str(), err.str()};
 }
 

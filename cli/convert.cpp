@@ -1,0 +1,290 @@
+#include "cli/convert.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <memory>
+
+#include "cli/pieces.h"
+
+namespace kirlator::cli {
+
+namespace {
+
+constexpr std::string_view kStdinName = "стандартный ввод";
+constexpr std::string_view kStdoutName = "стандартный вывод";
+
+// The encoding `source` turns out to be in, read from its start and rewound; none for
+// a text of ASCII alone, which reads the same in both.
+std::optional<Encoding> ProbeEncoding(FileSource& source) {
+  Decoder decoder(InputEncoding::Auto);
+  std::string buffer(Decoder::kProbeBytes * 4, '\0');
+  std::size_t kept = 0;
+  std::u16string units;
+  for (;;) {
+    const std::ptrdiff_t got = source.Read(buffer.data() + kept, buffer.size() - kept);
+    if (got < 0) break;
+    const std::size_t size = kept + static_cast<std::size_t>(got);
+    std::size_t used = 0;
+    units.clear();
+    decoder.Decode(std::string_view(buffer.data(), size), got == 0, units, &used);
+    if (decoder.decided() || got == 0) break;
+    std::memmove(buffer.data(), buffer.data() + used, size - used);
+    kept = size - used;
+  }
+  source.Rewind();
+  return decoder.decided();
+}
+
+}  // namespace
+
+StreamOutcome ConvertStream(Source& source, Sink& sink, const Options& options, Encoding output,
+                            const TranslitTable& table, std::size_t piece_bytes) {
+  StreamOutcome outcome;
+  // Case-aware conversion sets up more for each piece: larger pieces keep that small.
+  const std::size_t chunk = std::max<std::size_t>(piece_bytes, 1) * (options.case_aware ? 16 : 1);
+  Decoder decoder(options.from);
+  TextConverter converter(table, options.direction, options.case_aware, 16 * chunk);
+  Encoder encoder(output, options.unmappable);
+  std::string buffer(chunk + Decoder::kProbeBytes + 8, '\0');
+  std::size_t kept = 0;  // bytes at the front of `buffer` that wait for more
+  std::u16string units;
+  std::u16string converted;
+  std::string bytes;
+  for (;;) {
+    const std::ptrdiff_t got =
+        source.Read(buffer.data() + kept, std::min(chunk, buffer.size() - kept));
+    if (got < 0) {
+      outcome.kind = StreamOutcome::Kind::ReadFailed;
+      outcome.error = source.error();
+    }
+    const bool at_end = got <= 0;
+    const std::size_t size = kept + static_cast<std::size_t>(std::max<std::ptrdiff_t>(got, 0));
+    units.clear();
+    std::size_t used = 0;
+    const bool decoded =
+        decoder.Decode(std::string_view(buffer.data(), size), at_end, units, &used);
+    std::memmove(buffer.data(), buffer.data() + used, size - used);
+    kept = size - used;
+
+    // What was read before a failure is still converted and written, as iconv does.
+    const bool last = at_end || !decoded;
+    converted.clear();
+    if (converter.Feed(units, converted) != TextConverter::Status::Ok) {
+      outcome.kind = StreamOutcome::Kind::CaseUndecided;
+      return outcome;
+    }
+    if (last) converter.Finish(converted);
+    bytes.clear();
+    bool encoded = encoder.Encode(converted, bytes);
+    if (encoded && last) encoded = encoder.Finish(bytes);
+    if (!sink.Write(bytes)) {
+      outcome.kind = StreamOutcome::Kind::WriteFailed;
+      outcome.error = sink.error();
+      return outcome;
+    }
+    outcome.replaced = encoder.replaced();
+    if (!encoded) {
+      outcome.kind = StreamOutcome::Kind::Unmappable;
+      outcome.at = encoder.failed_at();
+      outcome.character = encoder.failed_char();
+      return outcome;
+    }
+    if (!decoded) {
+      outcome.kind = StreamOutcome::Kind::InvalidUtf8;
+      outcome.offset = decoder.error_offset();
+      return outcome;
+    }
+    if (at_end) return outcome;
+  }
+}
+
+bool Conversion::Refuses(std::istream&, std::ostream&) {
+  if (options_.output || options_.in_place) return false;
+  if (!env_.stdout_file || !env_.stdout_file->regular) return false;
+  for (const std::string& name : options_.inputs) {
+    const std::optional<FileIdentity> id = name == "-" ? env_.stdin_file : IdentityOfPath(name);
+    if (id && *id == *env_.stdout_file) {
+      report_.Say("входной файл " + (name == "-" ? std::string(kStdinName) : Quoted(name)) +
+                  " — это и стандартный вывод: перевод не начат, чтобы не потерять текст");
+      return true;
+    }
+  }
+  return false;
+}
+
+void Conversion::Tell(const std::string& name, const StreamOutcome& o, Encoding output) {
+  switch (o.kind) {
+    case StreamOutcome::Kind::Done:
+      break;
+    case StreamOutcome::Kind::ReadFailed:
+      report_.Say(ReadFailed(name, o.error));
+      break;
+    case StreamOutcome::Kind::InvalidUtf8:
+      report_.Say(name + ": недопустимый UTF-8 в байте со смещением " + std::to_string(o.offset));
+      break;
+    case StreamOutcome::Kind::Unmappable:
+      report_.Say(name + ", строка " + std::to_string(o.at.line) + ", столбец " +
+                  std::to_string(o.at.column) + ": символа " + o.character + " нет в кодировке " +
+                  std::string(EncodingName(output)));
+      break;
+    case StreamOutcome::Kind::WriteFailed:
+      break;  // the caller names its output
+    case StreamOutcome::Kind::CaseUndecided:
+      report_.Say(name +
+                  ": --case-aware не может решить, писать ли заглавными одиночные заглавные "
+                  "буквы: после них слишком длинный текст без слова из двух и более букв");
+      break;
+  }
+  if (o.replaced > 0) {
+    report_.Say(name + ": заменено знаком «?» символов, которых нет в кодировке " +
+                std::string(EncodingName(output)) + ": " + std::to_string(o.replaced));
+  }
+}
+
+int Conversion::Run(const TranslitTable& table, std::istream& in, std::ostream& out) {
+  if (options_.in_place) return InPlace(table);
+  if (options_.output) return ToFile(table, in);
+  return ToStandardOutput(table, in, out);
+}
+
+int Conversion::ToStandardOutput(const TranslitTable& table, std::istream& in, std::ostream& out) {
+  const Encoding output = options_.to.value_or(env_.locale_encoding);
+  StreamSink sink(out, env_.stdout_error);
+  int code = 0;
+  for (const std::string& name : options_.inputs) {
+    const bool is_stdin = name == "-";
+    const std::string shown = is_stdin ? std::string(kStdinName) : Quoted(name);
+    FileSource file;
+    StreamSource stdin_source(in, env_.stdin_error);
+    if (!is_stdin) {
+      // An input that cannot be opened is skipped, as cat and iconv do.
+      if (const std::error_code ec = file.Open(name)) {
+        report_.Say(ReadFailed(shown, ec));
+        code = 1;
+        continue;
+      }
+    }
+    Source& source = is_stdin ? static_cast<Source&>(stdin_source) : file;
+    const StreamOutcome o = ConvertStream(source, sink, options_, output, table, env_.piece_bytes);
+    Tell(shown, o, output);
+    if (o.kind == StreamOutcome::Kind::Done) continue;
+    if (o.kind == StreamOutcome::Kind::WriteFailed) {
+      report_.Say(WriteFailed(std::string(kStdoutName), o.error));
+    } else if (sink.wrote()) {
+      report_.Say("перевод прерван: в стандартном выводе только то, что переведено до ошибки");
+    }
+    return 1;
+  }
+  return code;
+}
+
+int Conversion::ToFile(const TranslitTable& table, std::istream& in) {
+  const Encoding output = options_.to.value_or(env_.locale_encoding);
+  const std::string target = Quoted(*options_.output);
+  AtomicFileSink sink;
+  if (const std::error_code ec = sink.Open(*options_.output)) {
+    report_.Say(WriteFailed(target, ec));
+    return 1;
+  }
+  for (const std::string& name : options_.inputs) {
+    const bool is_stdin = name == "-";
+    const std::string shown = is_stdin ? std::string(kStdinName) : Quoted(name);
+    FileSource file;
+    StreamSource stdin_source(in, env_.stdin_error);
+    if (!is_stdin) {
+      if (const std::error_code ec = file.Open(name)) {
+        report_.Say(ReadFailed(shown, ec));
+        report_.Say("файл " + target + " не изменён");
+        return 1;
+      }
+    }
+    Source& source = is_stdin ? static_cast<Source&>(stdin_source) : file;
+    const StreamOutcome o = ConvertStream(source, sink, options_, output, table, env_.piece_bytes);
+    Tell(shown, o, output);
+    if (o.kind != StreamOutcome::Kind::Done) {
+      if (o.kind == StreamOutcome::Kind::WriteFailed) report_.Say(WriteFailed(target, o.error));
+      report_.Say("файл " + target + " не изменён");
+      return 1;
+    }
+  }
+  if (const std::error_code ec = sink.Commit()) {
+    report_.Say(WriteFailed(target, ec));
+    report_.Say("файл " + target + " не изменён");
+    return 1;
+  }
+  return 0;
+}
+
+bool Conversion::ReplaceOne(const TranslitTable& table, const std::string& name) {
+  const std::string shown = Quoted(name);
+  struct stat st;
+  if (::lstat(name.c_str(), &st) != 0) {
+    report_.Say(ReadFailed(shown, {errno, std::generic_category()}));
+    return false;
+  }
+  if (S_ISLNK(st.st_mode)) {
+    report_.Say(shown + " — символическая ссылка: --in-place заменяет только обычные файлы");
+    return false;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    report_.Say(ReadFailed(shown, std::make_error_code(std::errc::is_a_directory)));
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    report_.Say(shown + ": " + std::string(messages::kNotRegularFile) +
+                ", --in-place заменяет только обычные файлы");
+    return false;
+  }
+  // A file its owner has made read-only stays as it is, even where the folder would
+  // let it be replaced.
+  if ((st.st_mode & 0222) == 0 || ::access(name.c_str(), W_OK) != 0) {
+    report_.Say("не удаётся заменить " + shown + ": файл защищён от записи");
+    return false;
+  }
+  FileSource source;
+  if (const std::error_code ec = source.Open(name)) {
+    report_.Say(ReadFailed(shown, ec));
+    return false;
+  }
+  // The file keeps its encoding unless -t gives one; ASCII alone follows the locale.
+  Encoding output = env_.locale_encoding;
+  if (options_.to) {
+    output = *options_.to;
+  } else if (options_.from != InputEncoding::Auto) {
+    output = options_.from == InputEncoding::Utf8 ? Encoding::Utf8 : Encoding::Cp1251;
+  } else if (const std::optional<Encoding> found = ProbeEncoding(source)) {
+    output = *found;
+  }
+  AtomicFileSink sink;
+  if (const std::error_code ec = sink.Open(name)) {
+    report_.Say("не удаётся заменить " + shown + ": " + messages::SystemError(ec));
+    return false;
+  }
+  const StreamOutcome o = ConvertStream(source, sink, options_, output, table, env_.piece_bytes);
+  Tell(shown, o, output);
+  if (o.kind == StreamOutcome::Kind::WriteFailed) {
+    report_.Say("не удаётся заменить " + shown + ": " + messages::SystemError(o.error));
+  }
+  if (o.kind != StreamOutcome::Kind::Done) {
+    report_.Say("файл " + shown + " не изменён");
+    return false;
+  }
+  if (const std::error_code ec = sink.Commit()) {
+    report_.Say("не удаётся заменить " + shown + ": " + messages::SystemError(ec));
+    return false;
+  }
+  return true;
+}
+
+int Conversion::InPlace(const TranslitTable& table) {
+  int code = 0;
+  for (const std::string& name : options_.inputs) {
+    if (!ReplaceOne(table, name)) code = 1;
+  }
+  return code;
+}
+
+}  // namespace kirlator::cli

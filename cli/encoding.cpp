@@ -1,0 +1,59 @@
+#include "cli/encoding.h"
+
+#include <clocale>
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <langinfo.h>
+#endif
+
+namespace kirlator::cli {
+
+namespace {
+
+// Lower case without '-', '_' and spaces: "Windows-1251" and "WINDOWS_1251" meet.
+std::string Folded(std::string_view name) {
+  std::string folded;
+  for (char c : name) {
+    if (c == '-' || c == '_' || c == ' ') continue;
+    folded += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return folded;
+}
+
+}  // namespace
+
+std::optional<Encoding> EncodingByName(std::string_view name) {
+  const std::string f = Folded(name);
+  if (f == "utf8") return Encoding::Utf8;
+  if (f == "cp1251" || f == "windows1251" || f == "1251" || f == "win1251" || f == "mscyrl" ||
+      f == "ansi1251") {
+    return Encoding::Cp1251;
+  }
+  return std::nullopt;
+}
+
+std::optional<InputEncoding> InputEncodingByName(std::string_view name) {
+  if (Folded(name) == "auto") return InputEncoding::Auto;
+  const std::optional<Encoding> e = EncodingByName(name);
+  if (!e) return std::nullopt;
+  return *e == Encoding::Utf8 ? InputEncoding::Utf8 : InputEncoding::Cp1251;
+}
+
+std::string_view EncodingName(Encoding e) { return e == Encoding::Utf8 ? "UTF-8" : "Windows-1251"; }
+
+Encoding EncodingOfCodeset(const char* codeset) {
+  if (codeset != nullptr && EncodingByName(codeset) == Encoding::Cp1251) return Encoding::Cp1251;
+  return Encoding::Utf8;
+}
+
+Encoding LocaleEncoding() {
+  // Only the character set matters; messages stay Russian whatever the locale says.
+  if (std::setlocale(LC_CTYPE, "") == nullptr) return Encoding::Utf8;
+#if defined(CODESET)
+  return EncodingOfCodeset(nl_langinfo(CODESET));
+#else
+  return Encoding::Utf8;
+#endif
+}
+
+}  // namespace kirlator::cli

@@ -1,0 +1,153 @@
+#pragma once
+
+// Where the converter's bytes come from and go to: standard streams, files read in
+// pieces, and files replaced atomically.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <streambuf>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace kirlator::cli {
+
+// Which file a descriptor or a path is: two names of one file have the same identity.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool regular = false;
+  bool operator==(const FileIdentity& o) const { return device == o.device && inode == o.inode; }
+};
+std::optional<FileIdentity> IdentityOfDescriptor(int fd);
+std::optional<FileIdentity> IdentityOfPath(const std::filesystem::path& path);
+
+// Bytes of one input, as they arrive: Read returns what is there (waiting only when
+// nothing is), 0 at the end, and -1 on an error, which error() then names.
+class Source {
+ public:
+  virtual ~Source() = default;
+  virtual std::ptrdiff_t Read(char* data, std::size_t size) = 0;
+  virtual std::error_code error() const = 0;
+};
+
+// A file opened for reading.
+class FileSource final : public Source {
+ public:
+  FileSource() = default;
+  FileSource(const FileSource&) = delete;
+  FileSource& operator=(const FileSource&) = delete;
+  ~FileSource() override;
+  // Opens `path`; a folder is refused with EISDIR.
+  std::error_code Open(const std::filesystem::path& path);
+  std::ptrdiff_t Read(char* data, std::size_t size) override;
+  std::error_code error() const override { return error_; }
+  // Back to the first byte (a regular file).
+  bool Rewind();
+  int descriptor() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+  std::error_code error_;
+};
+
+// Standard input as the caller's stream gives it; `why` says why a read failed.
+class StreamSource final : public Source {
+ public:
+  StreamSource(std::istream& in, std::function<std::error_code()> why)
+      : in_(in), why_(std::move(why)) {}
+  std::ptrdiff_t Read(char* data, std::size_t size) override;
+  std::error_code error() const override;
+
+ private:
+  std::istream& in_;
+  std::function<std::error_code()> why_;
+};
+
+// Where converted bytes go.
+class Sink {
+ public:
+  virtual ~Sink() = default;
+  virtual bool Write(std::string_view bytes) = 0;
+  virtual std::error_code error() const = 0;
+};
+
+// The caller's output stream; it is flushed after every write, so that what has been
+// converted reaches a pipe at once.
+class StreamSink final : public Sink {
+ public:
+  StreamSink(std::ostream& out, std::function<std::error_code()> why)
+      : out_(out), why_(std::move(why)) {}
+  bool Write(std::string_view bytes) override;
+  std::error_code error() const override;
+  bool wrote() const { return wrote_; }
+
+ private:
+  std::ostream& out_;
+  std::function<std::error_code()> why_;
+  bool wrote_ = false;
+};
+
+// A file written through a temporary file in the same folder, flushed and renamed over
+// it by Commit(), so that until then, and after any failure, the old file is untouched.
+// A path that names a device or a pipe is written directly instead: it is no file that
+// could be replaced. A symbolic link is followed to the file it names.
+class AtomicFileSink final : public Sink {
+ public:
+  AtomicFileSink() = default;
+  AtomicFileSink(const AtomicFileSink&) = delete;
+  AtomicFileSink& operator=(const AtomicFileSink&) = delete;
+  ~AtomicFileSink() override;  // abandons what was not committed
+
+  // The new file takes the old one's permissions and owner, or a new file's usual ones.
+  std::error_code Open(const std::filesystem::path& target);
+  bool Write(std::string_view bytes) override;
+  std::error_code error() const override { return error_; }
+  std::error_code Commit();
+  void Abandon();
+
+ private:
+  int fd_ = -1;
+  bool direct_ = false;
+  std::filesystem::path target_;
+  std::filesystem::path temp_;
+  std::error_code error_;
+};
+
+// Standard streams over file descriptors, for the program's main: reads return what
+// the descriptor has (a pipe's line at once) and writes go straight to it, and both
+// keep the system's error.
+class DescriptorInBuf final : public std::streambuf {
+ public:
+  explicit DescriptorInBuf(int fd) : fd_(fd) {}
+  std::error_code error() const { return error_; }
+
+ protected:
+  int_type underflow() override;
+
+ private:
+  int fd_;
+  char buffer_[1 << 16];
+  std::error_code error_;
+};
+
+class DescriptorOutBuf final : public std::streambuf {
+ public:
+  explicit DescriptorOutBuf(int fd) : fd_(fd) {}
+  std::error_code error() const { return error_; }
+
+ protected:
+  int_type overflow(int_type c) override;
+  std::streamsize xsputn(const char* data, std::streamsize size) override;
+
+ private:
+  int fd_;
+  std::error_code error_;
+};
+
+}  // namespace kirlator::cli

@@ -1,0 +1,406 @@
+#include "cli/pieces.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/case_aware.h"
+#include "core/cp1251.h"
+#include "core/utf8.h"
+
+namespace kirlator::cli {
+
+namespace {
+
+bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+
+std::size_t FirstNonAscii(std::string_view bytes) {
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + i, 8);
+    if (word & 0x8080808080808080ull) break;
+  }
+  for (; i < bytes.size(); ++i) {
+    if (static_cast<unsigned char>(bytes[i]) >= 0x80) return i;
+  }
+  return bytes.size();
+}
+
+// The length of `bytes` without a UTF-8 sequence that its end cuts short.
+std::size_t CompleteLength(std::string_view bytes) {
+  const std::size_t n = bytes.size();
+  for (std::size_t back = 1; back <= 4 && back <= n; ++back) {
+    const auto c = static_cast<unsigned char>(bytes[n - back]);
+    if ((c & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+    if (c < 0xC0) return n;
+    const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+    return length > back ? n - back : n;
+  }
+  return n;
+}
+
+void AppendAscii(std::string_view bytes, std::u16string& out) {
+  const std::size_t old = out.size();
+  out.resize(old + bytes.size());
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    out[old + i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]));
+  }
+}
+
+enum : std::uint8_t { kCut = 1, kLetter = 2, kCased = 4, kUpper = 8 };
+
+}  // namespace
+
+Decoder::Decoder(InputEncoding given) {
+  if (given == InputEncoding::Utf8) decided_ = Encoding::Utf8;
+  if (given == InputEncoding::Cp1251) decided_ = Encoding::Cp1251;
+}
+
+bool Decoder::Decode(std::string_view bytes, bool at_end, std::u16string& out,
+                     std::size_t* consumed) {
+  *consumed = 0;
+  if (decided_) return DecodeDecided(bytes, at_end, out, consumed);
+  const std::size_t ascii = FirstNonAscii(bytes);
+  AppendAscii(bytes.substr(0, ascii), out);
+  offset_ += ascii;
+  *consumed = ascii;
+  if (ascii == bytes.size()) return true;
+  // The decision looks at the first non-ASCII byte and what follows it on its line, so
+  // that it does not depend on how the input arrives and a line that has arrived can be
+  // written at once.
+  const std::string_view rest = bytes.substr(ascii);
+  std::string_view probe;
+  if (const std::size_t lf = rest.find('\n'); lf < kProbeBytes) {
+    probe = rest.substr(0, lf);
+  } else if (rest.size() >= kProbeBytes) {
+    probe = rest.substr(0, kProbeBytes);
+    probe = probe.substr(0, CompleteLength(probe));
+  } else if (at_end) {
+    probe = rest;
+  } else {
+    return true;  // the probe is not complete yet
+  }
+  decided_ = utf8::Validate(probe).valid ? Encoding::Utf8 : Encoding::Cp1251;
+  std::size_t more = 0;
+  const bool ok = DecodeDecided(rest, at_end, out, &more);
+  *consumed += more;
+  return ok;
+}
+
+bool Decoder::DecodeDecided(std::string_view bytes, bool at_end, std::u16string& out,
+                            std::size_t* consumed) {
+  const std::size_t old = out.size();
+  if (*decided_ == Encoding::Cp1251) {
+    out.resize(old + bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      out[old + i] = cp1251::DecodeByte(static_cast<unsigned char>(bytes[i]));
+    }
+    offset_ += bytes.size();
+    *consumed = bytes.size();
+    return true;
+  }
+  const std::size_t length = at_end ? bytes.size() : CompleteLength(bytes);
+  out.resize(old + length);  // a piece never holds more units than bytes
+  const utf8::DecodeResult d = utf8::DecodeStrict(bytes.substr(0, length), out.data() + old);
+  out.resize(old + d.units);
+  if (!d.valid) {
+    error_offset_ = offset_ + d.error_offset;
+    return false;
+  }
+  offset_ += length;
+  *consumed = length;
+  return true;
+}
+
+ReplacementChain::ReplacementChain(const TranslitTable& ordered, Direction direction) {
+  const Columns columns = ColumnsFor(ordered, direction);
+  for (int r = 0; r < kTableRows; ++r) {
+    stages_.push_back({columns.search_small[r], columns.insert_small[r], {}});
+    stages_.push_back({columns.search_big[r], columns.insert_big[r], {}});
+  }
+}
+
+void ReplacementChain::Run(std::size_t first_stage, std::u16string_view text, std::u16string& out) {
+  a_.assign(text);
+  for (std::size_t k = first_stage; k < stages_.size(); ++k) {
+    Stage& s = stages_[k];
+    if (s.search.empty()) continue;  // an empty search string replaces nothing
+    b_.clear();
+    s.held += a_;
+    const std::size_t m = s.search.size();
+    std::size_t i = 0;
+    for (;;) {
+      const std::size_t at = s.held.find(s.search, i);
+      if (at == std::u16string::npos) break;
+      b_.append(s.held, i, at - i);
+      b_ += s.insert;
+      i = at + m;
+    }
+    // An occurrence may still start in the last m - 1 units, with units yet to come.
+    const std::size_t safe = std::max(i, s.held.size() >= m - 1 ? s.held.size() - (m - 1) : 0);
+    b_.append(s.held, i, safe - i);
+    s.held.erase(0, safe);
+    std::swap(a_, b_);
+  }
+  out += a_;
+}
+
+void ReplacementChain::Push(std::u16string_view text, std::u16string& out) { Run(0, text, out); }
+
+void ReplacementChain::Finish(std::u16string& out) {
+  for (std::size_t k = 0; k < stages_.size(); ++k) {
+    const std::u16string held = std::move(stages_[k].held);
+    stages_[k].held.clear();
+    Run(k + 1, held, out);
+  }
+}
+
+TextConverter::TextConverter(const TranslitTable& ordered, Direction direction, bool case_aware,
+                             std::size_t hold_units)
+    : table_(ordered),
+      direction_(direction),
+      case_aware_(case_aware),
+      hold_units_(std::max<std::size_t>(hold_units, 1)),
+      single_(case_aware ? std::nullopt : SinglePassConverter::Build(ordered, direction)),
+      unit_class_(0x10000, 0) {
+  std::vector<bool> searched(0x10000, false);
+  const Columns columns = ColumnsFor(ordered, direction);
+  for (const Columns::Column* column : {&columns.search_small, &columns.search_big}) {
+    for (const std::u16string& cell : *column) {
+      for (char16_t c : cell) {
+        searched[c] = true;
+        // The words of the case-aware conversion: every case form of a searched unit.
+        for (char16_t form : {c, ToUpperChar(c), ToLowerChar(c)}) {
+          const bool cased = ToUpperChar(form) != ToLowerChar(form);
+          std::uint8_t& k = unit_class_[form];
+          k |= kLetter;
+          if (cased) k |= kCased;
+          if (cased && form == ToUpperChar(form)) k |= kUpper;
+        }
+      }
+    }
+  }
+  // A unit no search string holds is never replaced, and no occurrence of a search
+  // string can include it, in any of the 66 replacements: the text before it and the
+  // text after it convert on their own. A high surrogate's pair is never split.
+  for (std::size_t c = 0; c < 0x10000; ++c) {
+    const bool apart = case_aware ? !(unit_class_[c] & kLetter) : !searched[c];
+    if (apart && !IsHighSurrogate(static_cast<char16_t>(c))) unit_class_[c] |= kCut;
+  }
+}
+
+TextConverter::~TextConverter() = default;
+
+void TextConverter::ConvertPiece(std::u16string_view piece, std::u16string& out) {
+  if (!case_aware_) {
+    if (single_) {
+      out += single_->Convert(piece);
+    } else {
+      std::u16string result;
+      UninterruptedHost host;
+      Conv(table_, direction_, piece, result, host);
+      out += result;
+    }
+    return;
+  }
+  // A single capital that no word of two or more letters follows takes the case of the
+  // one before it, which may stand in an earlier piece: that word leads the piece, and
+  // its own conversion is taken off again.
+  std::u16string text = context_;
+  text += piece;
+  const std::u16string result = ConvertCaseAware(table_, direction_, text);
+  out.append(result, std::min(context_out_.size(), result.size()));
+  if (!next_context_.empty()) {
+    context_ = std::move(next_context_);
+    next_context_.clear();
+    context_out_ = ConvertCaseAware(table_, direction_, context_);
+  }
+}
+
+std::size_t TextConverter::LastCut(std::u16string_view text) {
+  if (!case_aware_) {
+    for (std::size_t i = text.size(); i > 0; --i) {
+      if (unit_class_[text[i - 1]] & kCut) return i;
+    }
+    return 0;
+  }
+  // Words may begin in what is held; positions count from the start of held_.
+  const std::size_t base = held_.size();
+  std::size_t cut = 0;
+  std::size_t cut_anchor_begin = 0;
+  std::size_t cut_anchor_end = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::uint8_t k = unit_class_[text[i]];
+    if (k & kLetter) {
+      if (!scan_.in_word) {
+        scan_.in_word = true;
+        scan_.cased = scan_.upper = 0;
+        scan_.begin = base + i;
+      }
+      scan_.cased += (k & kCased) != 0;
+      scan_.upper += (k & kUpper) != 0;
+      continue;
+    }
+    if (scan_.in_word) {
+      scan_.in_word = false;
+      if (scan_.cased >= 2) {
+        scan_.waiting = false;
+        scan_.anchor_begin = scan_.begin;
+        scan_.anchor_end = base + i + 1;
+      } else if (scan_.cased == 1 && scan_.upper == 1) {
+        scan_.waiting = true;
+      }
+    }
+    if (!scan_.waiting && (k & kCut)) {
+      cut = i + 1;
+      cut_anchor_begin = scan_.anchor_begin;
+      cut_anchor_end = scan_.anchor_end;
+    }
+  }
+  if (cut == 0) return 0;
+  if (cut_anchor_end != 0) {
+    // The piece up to the cut holds the word: it leads the pieces after it.
+    const auto unit = [&](std::size_t pos) { return pos < base ? held_[pos] : text[pos - base]; };
+    next_context_.clear();
+    for (std::size_t p = cut_anchor_begin; p < cut_anchor_end; ++p) next_context_ += unit(p);
+  }
+  // What lies after the cut will be held: its positions start again from 0. A word
+  // that is open, or ended after the cut, began after it.
+  const std::size_t shift = base + cut;
+  if (scan_.in_word) scan_.begin -= shift;
+  if (scan_.anchor_end > shift) {
+    scan_.anchor_begin -= shift;
+    scan_.anchor_end -= shift;
+  } else {
+    scan_.anchor_begin = scan_.anchor_end = 0;
+  }
+  return cut;
+}
+
+TextConverter::Status TextConverter::Feed(std::u16string_view text, std::u16string& out) {
+  if (chain_) {
+    // A long stretch without a cut goes through the chain until a unit that ends it.
+    std::size_t q = 0;
+    while (q < text.size() && !(unit_class_[text[q]] & kCut)) ++q;
+    if (q == text.size()) {
+      chain_->Push(text, out);
+      return Status::Ok;
+    }
+    chain_->Push(text.substr(0, q + 1), out);
+    chain_->Finish(out);
+    chain_.reset();
+    text.remove_prefix(q + 1);
+  }
+  const std::size_t cut = LastCut(text);
+  if (cut == 0) {
+    held_ += text;
+    if (case_aware_) {
+      return held_.size() > kMaxCaseHold ? Status::CaseUndecided : Status::Ok;
+    }
+    if (held_.size() > hold_units_) {
+      chain_ = std::make_unique<ReplacementChain>(table_, direction_);
+      chain_->Push(held_, out);
+      held_.clear();
+    }
+    return Status::Ok;
+  }
+  if (held_.empty()) {
+    ConvertPiece(text.substr(0, cut), out);
+  } else {
+    held_ += text.substr(0, cut);
+    ConvertPiece(held_, out);
+  }
+  held_.assign(text.substr(cut));
+  return Status::Ok;
+}
+
+TextConverter::Status TextConverter::Finish(std::u16string& out) {
+  if (chain_) {
+    chain_->Finish(out);
+    chain_.reset();
+  }
+  if (!held_.empty()) {
+    next_context_.clear();
+    ConvertPiece(held_, out);
+    held_.clear();
+  }
+  return Status::Ok;
+}
+
+Encoder::Encoder(Encoding encoding, Unmappable unmappable)
+    : encoding_(encoding), unmappable_(unmappable) {}
+
+bool Encoder::Encode(std::u16string_view text, std::string& bytes) {
+  std::u16string joined;
+  if (!carry_.empty()) {
+    joined = std::move(carry_);
+    carry_.clear();
+    joined += text;
+    text = joined;
+  }
+  if (!text.empty() && IsHighSurrogate(text.back())) {
+    carry_.assign(1, text.back());
+    text.remove_suffix(1);
+  }
+  if (encoding_ == Encoding::Utf8) {
+    utf8::EncodeAppend(text, bytes);
+    return true;
+  }
+  return EncodeCp1251(text, bytes);
+}
+
+bool Encoder::Finish(std::string& bytes) {
+  const std::u16string rest = std::move(carry_);
+  carry_.clear();
+  if (rest.empty()) return true;
+  if (encoding_ == Encoding::Utf8) {
+    utf8::EncodeAppend(rest, bytes);
+    return true;
+  }
+  return EncodeCp1251(rest, bytes);
+}
+
+bool Encoder::EncodeCp1251(std::u16string_view text, std::string& bytes) {
+  while (!text.empty()) {
+    cp1251::EncodeResult r = cp1251::Encode(text);
+    bytes += r.bytes;
+    if (r.ok()) {
+      if (unmappable_ == Unmappable::Error) Advance(text);
+      return true;
+    }
+    const std::size_t at = *r.unencodable_at;
+    const bool pair = IsHighSurrogate(text[at]) && at + 1 < text.size() && text[at + 1] >= 0xDC00 &&
+                      text[at + 1] <= 0xDFFF;
+    if (unmappable_ == Unmappable::Error) {
+      Advance(text.substr(0, at));
+      failed_at_ = at_;
+      failed_char_ = messages::DescribeChar(text, at);
+      return false;
+    }
+    bytes += '?';
+    ++replaced_;
+    text.remove_prefix(at + (pair ? 2 : 1));
+  }
+  return true;
+}
+
+// Keeps the line and column of the next unit, as messages::PositionOf counts them over
+// the whole result: a CR LF is one line end, even when a part ends between the two.
+void Encoder::Advance(std::u16string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (after_cr_ && c == u'\n') {
+      after_cr_ = false;
+      continue;
+    }
+    after_cr_ = c == u'\r';
+    if (c == u'\n' || c == u'\r') {
+      ++at_.line;
+      at_.column = 1;
+    } else if (!(c >= 0xDC00 && c <= 0xDFFF && i > 0 && IsHighSurrogate(text[i - 1]))) {
+      ++at_.column;
+    }
+  }
+}
+
+}  // namespace kirlator::cli

@@ -1,0 +1,61 @@
+#include "cli/report.h"
+
+#include "cli/options.h"
+#include "core/cp1251.h"
+#include "core/messages.h"
+#include "core/utf8.h"
+
+namespace kirlator::cli {
+
+std::string Quoted(std::string_view s) { return "«" + std::string(s) + "»"; }
+std::string QuotedPath(const std::filesystem::path& path) { return Quoted(path.string()); }
+
+void Reporter::Put(std::string_view utf8) {
+  if (encoding_ == Encoding::Cp1251) {
+    const std::string bytes = cp1251::EncodeLossy(utf8::Decode(utf8, false));
+    err_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  } else {
+    err_.write(utf8.data(), static_cast<std::streamsize>(utf8.size()));
+  }
+  err_.flush();
+}
+
+void Reporter::Say(std::string_view line) { Put("kirlator-cli: " + std::string(line) + "\n"); }
+
+void Reporter::Usage(std::string_view line) {
+  Put("kirlator-cli: " + std::string(line) + "\n" + UsageText() + "Справка: kirlator-cli --help\n");
+}
+
+std::string ReadFailed(std::string_view name, std::error_code ec) {
+  return "не удаётся прочитать " + std::string(name) + ": " + messages::SystemError(ec);
+}
+
+std::string WriteFailed(std::string_view name, std::error_code ec) {
+  return "не удаётся записать " + std::string(name) + ": " + messages::SystemError(ec);
+}
+
+std::string TableSourceProblem(const TableSource& source, const std::vector<ReadyTable>& ready) {
+  const std::string file = QuotedPath(source.argument.path);
+  if (source.argument.kind == TableArgument::Kind::Unknown) {
+    std::string names;
+    for (const ReadyTable& t : ready) names += (names.empty() ? "" : ", ") + t.name;
+    return "таблица " + file + " не найдена: нет ни такого файла, ни готовой таблицы с таким " +
+           "именем" + (names.empty() ? std::string() : " (готовые таблицы: " + names + ")");
+  }
+  switch (source.read.status) {
+    case TableReadReport::Status::Read:
+      break;
+    case TableReadReport::Status::SystemError:
+      return "не удаётся прочитать файл таблицы " + file + ": " +
+             messages::SystemError(source.read.error);
+    case TableReadReport::Status::NotRegularFile:
+      return "не удаётся прочитать файл таблицы " + file + ": " +
+             std::string(messages::kNotRegularFile);
+    case TableReadReport::Status::Unusable:
+      return "файл таблицы " + file +
+             " негоден: " + messages::TableDefect(source.read.defect, source.read.bad_line);
+  }
+  return {};
+}
+
+}  // namespace kirlator::cli
