@@ -15,6 +15,8 @@ packages=(
   xvfb xauth openbox metacity xdotool xclip x11-utils imagemagick
   clang clang-format libclang-rt-14-dev valgrind
   fortunes-ru icu-devtools
+  # the package's checks (scripts/package.sh --check) and the icon's rendering
+  lintian desktop-file-utils appstream librsvg2-bin
 )
 
 missing=()

@@ -44,9 +44,13 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_EXE_LINKER_FLAGS="$ldflags" -DCMAKE_SHARED_LINKER_FLAGS="$ldflags" \
   -DBUILD_TESTING=OFF -DKIRLATOR_BUILD_BENCHMARKS=OFF -DKIRLATOR_FUZZ=OFF \
   -DKIRLATOR_SANITIZE=OFF >/dev/null
-cmake --build "$build_dir" --parallel "$(nproc)"
 rm -f "$build_dir"/kirlator_*.deb
-(cd "$build_dir" && cpack -G DEB >/dev/null)
+log=$build_dir/package.log
+if ! { cmake --build "$build_dir" --parallel "$(nproc)" && (cd "$build_dir" && cpack -G DEB); } \
+    >"$log" 2>&1; then
+  cat "$log" >&2
+  exit 1
+fi
 deb=$(ls "$build_dir"/kirlator_*.deb)
 
 if [[ $check -eq 1 ]]; then

@@ -12,7 +12,11 @@ inline constexpr int kImageListCount = 10;
 // with an arrow). A null pixmap outside 1 to 10.
 QPixmap ImageListPicture(int number);
 
-// The program's icon, a 32 x 32 and a 16 x 16 picture.
+// The sizes at which the program's icon is drawn, in pixels.
+inline constexpr int kProgramIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+
+// The program's icon: the one the icon theme holds for the program when installed,
+// else the picture drawn at each of kProgramIconSizes.
 QIcon ProgramIcon();
 
 }  // namespace kirlator::ui

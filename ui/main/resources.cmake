@@ -1,4 +1,4 @@
-# The toolbar pictures and the program's icon: 16-colour XPM drawings of our own.
+# The toolbar pictures: 16-colour XPM drawings of our own.
 # Added to the static library, whose users then link the resource objects with it.
 qt_add_resources(kirlator_ui kirlator_icons
   PREFIX /kirlator
@@ -13,6 +13,4 @@ qt_add_resources(kirlator_ui kirlator_icons
     ${CMAKE_CURRENT_LIST_DIR}/icons/cut.xpm
     ${CMAKE_CURRENT_LIST_DIR}/icons/copy.xpm
     ${CMAKE_CURRENT_LIST_DIR}/icons/paste.xpm
-    ${CMAKE_CURRENT_LIST_DIR}/icons/exit.xpm
-    ${CMAKE_CURRENT_LIST_DIR}/icons/kirlator32.xpm
-    ${CMAKE_CURRENT_LIST_DIR}/icons/kirlator16.xpm)
+    ${CMAKE_CURRENT_LIST_DIR}/icons/exit.xpm)
