@@ -15,8 +15,9 @@ packages=(
   xvfb xauth openbox metacity xdotool xclip x11-utils imagemagick
   clang clang-format libclang-rt-14-dev valgrind
   fortunes-ru icu-devtools
-  # the package's checks (scripts/package.sh --check) and the icon's rendering
-  lintian desktop-file-utils appstream librsvg2-bin
+  # the package's checks (scripts/package.sh --check, the manual pages' test), its
+  # sizes (scripts/package-sizes.py) and the icon's rendering (scripts/render-icons.sh)
+  lintian desktop-file-utils appstream librsvg2-bin groff-base python3
 )
 
 missing=()

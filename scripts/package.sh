@@ -4,12 +4,12 @@
 #
 #   scripts/package.sh [--check]
 #
-# The build has a folder of its own (build-package/, or PACKAGE_BUILD_DIR), so the
-# development build keeps its flags: the compiler and linker flags are the ones
-# dpkg-buildflags gives, with every hardening feature on (bind now as well as the
-# defaults: fortified functions, stack protector, PIE, read-only relocations), and
-# neither tests nor benchmarks are built. CPack makes the package from that folder;
-# its path is printed last.
+# The build has a folder of its own (the "package" preset: build-package/, or
+# PACKAGE_BUILD_DIR), so the development build keeps its flags: the compiler and
+# linker flags are the ones dpkg-buildflags gives, with every hardening feature on
+# (bind now as well as the defaults: fortified functions, stack protector, PIE,
+# read-only relocations), and neither tests nor benchmarks are built. CPack makes the
+# package from that folder; its path is printed last.
 #
 # --check then fails on any finding of
 #   lintian --pedantic             on the package (every E:, W:, I: and P: line),
@@ -39,11 +39,8 @@ cppflags=$(dpkg-buildflags --get CPPFLAGS)
 cxxflags=$(dpkg-buildflags --get CXXFLAGS)
 ldflags=$(dpkg-buildflags --get LDFLAGS)
 
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS="$cppflags $cxxflags" \
-  -DCMAKE_EXE_LINKER_FLAGS="$ldflags" -DCMAKE_SHARED_LINKER_FLAGS="$ldflags" \
-  -DBUILD_TESTING=OFF -DKIRLATOR_BUILD_BENCHMARKS=OFF -DKIRLATOR_FUZZ=OFF \
-  -DKIRLATOR_SANITIZE=OFF >/dev/null
+cmake --preset package -B "$build_dir" -DCMAKE_CXX_FLAGS="$cppflags $cxxflags" \
+  -DCMAKE_EXE_LINKER_FLAGS="$ldflags" -DCMAKE_SHARED_LINKER_FLAGS="$ldflags" >/dev/null
 rm -f "$build_dir"/kirlator_*.deb
 log=$build_dir/package.log
 if ! { cmake --build "$build_dir" --parallel "$(nproc)" && (cd "$build_dir" && cpack -G DEB); } \
@@ -86,7 +83,8 @@ if [[ $check -eq 1 ]]; then
   if [[ ! -f ${metainfo[0]} ]]; then
     echo "package: no AppStream metadata in usr/share/metainfo" >&2
     failed+=(appstreamcli)
-  elif ! appstreamcli validate --pedantic --no-net --explain "${metainfo[@]}" >&2; then
+  elif ! report=$(appstreamcli validate --pedantic --no-net --explain "${metainfo[@]}" 2>&1); then
+    printf '%s\n' "$report" >&2
     failed+=(appstreamcli)
   fi
 

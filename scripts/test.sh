@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the formatting of the C++ sources, builds, and runs
-# every test through ctest. Under CI (CI=true), or with KIRLATOR_RELIABILITY=1, the
-# reliability checks follow: the whole suite again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the core tests under valgrind's memcheck, and a short run
-# of every fuzz target.
+# Installs what is missing, checks the formatting of the C++ sources, builds, runs
+# every test through ctest, and builds and checks the Debian package. Under CI
+# (CI=true), or with KIRLATOR_RELIABILITY=1, the reliability checks follow: the whole
+# suite again under AddressSanitizer and UndefinedBehaviorSanitizer, the core tests
+# under valgrind's memcheck, and a short run of every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -19,6 +19,8 @@ fi | xargs -0 -r clang-format --dry-run -Werror ||
 
 scripts/build.sh
 ctest --preset dev --parallel "$(nproc)"
+# The Debian package, built as Debian builds one, and what Debian checks in it.
+scripts/package.sh --check >/dev/null
 
 if [[ ${CI:-} == true || ${KIRLATOR_RELIABILITY:-} == 1 ]]; then
   scripts/reliability.sh
