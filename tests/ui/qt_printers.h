@@ -4,6 +4,7 @@
 // compares such values includes this one header: the printer GoogleTest picks for a type
 // must be the same in the whole test program.
 
+#include <QColor>
 #include <QString>
 #include <ostream>
 
@@ -38,4 +39,9 @@ inline void PrintTo(const QString& text, std::ostream* os) {
     }
   }
   *os << '"' << shown.toStdString() << '"';
+}
+
+// A colour as "#rrggbb" (with the alpha in front where it is not opaque).
+inline void PrintTo(const QColor& colour, std::ostream* os) {
+  *os << colour.name(colour.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb).toStdString();
 }

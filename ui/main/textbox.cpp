@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "ui/main/fonts.h"
+#include "ui/main/palette_colours.h"
 
 namespace kirlator::ui {
 
@@ -89,9 +90,7 @@ TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent) {
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setFont(PaneFont(12));
-  QPalette pal = palette();
-  pal.setColor(QPalette::Text, QColor(0, 0, 255));
-  setPalette(pal);
+  followPalette();
   // Nothing dragged onto a pane is taken.
   setAcceptDrops(false);
   viewport()->setAcceptDrops(false);
@@ -392,6 +391,18 @@ void TextBox::contextMenuEvent(QContextMenuEvent* e) {
   QMenu* menu = CreateContextMenu(e->pos());
   menu->setAttribute(Qt::WA_DeleteOnClose);
   menu->popup(e->globalPos());
+}
+
+// Blue text, readable on whatever background the palette gives the pane; worked out
+// again whenever the palette changes (a desktop switched to a dark theme).
+void TextBox::followPalette() {
+  QPalette pal = palette();
+  if (ApplyReadableBlue(pal, QPalette::Text, QPalette::Base)) setPalette(pal);
+}
+
+void TextBox::changeEvent(QEvent* e) {
+  QPlainTextEdit::changeEvent(e);
+  if (e->type() == QEvent::PaletteChange) followPalette();
 }
 
 bool TextBox::event(QEvent* e) {

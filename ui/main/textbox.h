@@ -92,6 +92,7 @@ class TextBox : public QPlainTextEdit {
 
  protected:
   bool event(QEvent* e) override;
+  void changeEvent(QEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void inputMethodEvent(QInputMethodEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
@@ -103,6 +104,7 @@ class TextBox : public QPlainTextEdit {
   void dropEvent(QDropEvent* e) override;
 
  private:
+  void followPalette();
   void onContentsChange(int position, int removed, int added);
   void resyncFromDocument();
   bool consistent() const;
