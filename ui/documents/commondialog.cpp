@@ -11,6 +11,8 @@
 #include <QSplitter>
 #include <QTreeView>
 
+#include "ui/documents/dialog_size.h"
+
 namespace kirlator::ui {
 
 std::vector<FilterEntry> ParseFilter(const QString& filter) {
@@ -147,8 +149,11 @@ FileDialogAnswer RunFileDialog(QWidget* owner, const FileDialogRequest& request)
   RussianTypeNames type_names;
   dialog.setIconProvider(&type_names);
   // Room for the Russian texts: the places list as wide as its longest entry, the size,
-  // type and date columns as their visible entries need, the name column the rest.
-  dialog.resize(800, 480);
+  // type and date columns as their visible entries need, the name column the rest. On a
+  // small screen, or one scaled up, no more than the screen holds, so that the buttons
+  // stay in reach.
+  const DialogScreen screen = ScreenOf(owner);
+  dialog.resize(DialogSizeOnScreen(kFileDialogSize, screen.available, screen.frame));
   if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
     QHeaderView* header = details->header();
     header->setSectionResizeMode(0, QHeaderView::Stretch);
