@@ -1,8 +1,5 @@
 #include <QApplication>
 #include <QFileInfo>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -11,8 +8,10 @@
 #include "core/table_location.h"
 #include "ui/main/image_list.h"
 #include "ui/main/main_window.h"
+#include "ui/main/russian_locale.h"
 
 int main(int argc, char** argv) {
+  kirlator::ui::UseRussianSystemLocale();
   const std::string program = argc > 0 && argv[0] ? argv[0] : "kirlator";
   if (!kirlator::app::PrepareDisplay(program)) return 1;
 
@@ -23,12 +22,7 @@ int main(int argc, char** argv) {
   }
   QApplication::setWindowIcon(kirlator::ui::ProgramIcon());
 
-  // Qt's own texts (context menus, dialog buttons) in Russian too.
-  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-  QTranslator qt_russian;
-  if (qt_russian.load(QStringLiteral("qtbase_ru"),
-                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    QApplication::installTranslator(&qt_russian);
+  kirlator::ui::InstallRussianQtTexts();
 
   const QFileInfo exe(QApplication::applicationFilePath());
   const std::filesystem::path exe_dir(exe.absolutePath().toStdU16String());
