@@ -3,13 +3,38 @@
 #include <QString>
 #include <array>
 
+#include "ui/main/palette_colours.h"
+
 namespace kirlator::ui {
 
-QPixmap ImageListPicture(int number) {
-  static const std::array<const char*, kImageListCount> kNames = {
-      "new", "open", "save", "latin", "cyrillic", "stop", "cut", "copy", "paste", "exit"};
+namespace {
+
+constexpr std::array<const char*, kImageListCount> kNames = {
+    "new", "open", "save", "latin", "cyrillic", "stop", "cut", "copy", "paste", "exit"};
+
+constexpr int kLetterL = 4;
+constexpr int kLetterK = 5;
+
+QPixmap Picture(int number, const char* size_suffix) {
   if (number < 1 || number > kImageListCount) return {};
-  return QPixmap(QStringLiteral(":/kirlator/icons/%1.xpm").arg(QLatin1String(kNames[number - 1])));
+  return QPixmap(QStringLiteral(":/kirlator/icons/%1%2.xpm")
+                     .arg(QLatin1String(kNames[number - 1]), QLatin1String(size_suffix)));
+}
+
+}  // namespace
+
+QPixmap ImageListPicture(int number) { return Picture(number, ""); }
+
+QPixmap ImageListPicture32(int number) { return Picture(number, "32"); }
+
+QIcon ImageListIcon(int number, const QColor& ink, const QColor& ground) {
+  if (number < 1 || number > kImageListCount) return {};
+  const bool letter = number == kLetterL || number == kLetterK;
+  QIcon icon;
+  for (const QPixmap& drawn : {ImageListPicture(number), ImageListPicture32(number)}) {
+    icon.addPixmap(letter ? QPixmap::fromImage(InkedPicture(drawn.toImage(), ink, ground)) : drawn);
+  }
+  return icon;
 }
 
 QIcon ProgramIcon() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QIcon>
 #include <QPixmap>
 
@@ -11,6 +12,16 @@ inline constexpr int kImageListCount = 10;
 // folder, floppy disk, Л, К, dark blue square, scissors, two sheets, clipboard, door
 // with an arrow). A null pixmap outside 1 to 10.
 QPixmap ImageListPicture(int number);
+
+// The same picture drawn at 32 x 32, for screens with two device pixels to a pixel.
+QPixmap ImageListPicture32(int number);
+
+// The toolbar's icon for picture `number`, for text of colour `ink` on `ground` (the
+// palette's window text and window): both sizes, so that Qt draws the 32 x 32 one at a
+// device pixel ratio of 2 instead of doubling the pixels of the small one. The letters
+// Л and К (pictures 4 and 5) are drawn in `ink`, so that they stay readable on a dark
+// palette; the other pictures keep their colours. A null icon outside 1 to 10.
+QIcon ImageListIcon(int number, const QColor& ink, const QColor& ground);
 
 // The sizes at which the program's icon is drawn, in pixels.
 inline constexpr int kProgramIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};

@@ -56,14 +56,28 @@ Toolbar::Toolbar(QWidget* parent) : QWidget(parent) {
     const int width = separator ? kSeparatorWidth : kButtonWidth;
     button->setGeometry(x, (kHeight - kButtonHeight) / 2, width, kButtonHeight);
     x += width;
-    if (!separator) {
-      button->setIcon(QIcon(ImageListPicture(entry.picture)));
-      button->setToolTip(QString::fromUtf16(entry.tooltip));
-    }
+    if (!separator) button->setToolTip(QString::fromUtf16(entry.tooltip));
     button->installEventFilter(this);
     connect(button, &QToolButton::clicked, this, [this, button] { emit ButtonClick(button); });
     buttons_.push_back(button);
   }
+  showPictures();
+}
+
+// The pictures in the palette's colours; drawn again when the palette changes (a
+// desktop switched to a dark theme), so that the letters follow its text colour.
+void Toolbar::showPictures() {
+  const QColor ink = palette().color(QPalette::WindowText);
+  const QColor ground = palette().color(QPalette::Window);
+  for (std::size_t i = 0; i < buttons_.size(); ++i) {
+    if (const int picture = kToolbarEntries[i].picture; picture != 0)
+      buttons_[i]->setIcon(ImageListIcon(picture, ink, ground));
+  }
+}
+
+void Toolbar::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) showPictures();
 }
 
 ToolbarButton* Toolbar::Button(int Index) const {

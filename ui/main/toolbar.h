@@ -57,10 +57,13 @@ class Toolbar : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void showPictures();
+
   std::vector<ToolbarButton*> buttons_;  // Index 1 at [0]
 };
 
