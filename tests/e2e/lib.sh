@@ -21,8 +21,8 @@ wait_for() {
   done
 }
 
-# A private X server of a fixed size and density, with fonts limited to the ones the
-# project installs, and openbox; sets DISPLAY.
+# A private X server of a fixed size (E2E_SCREEN, 1024x768x24 unless set) and density,
+# with fonts limited to the ones the project installs, and openbox; sets DISPLAY.
 start_x() {
   mkdir -p "$WORK/fccache" "$WORK/home" "$WORK/run"
   chmod 700 "$WORK/run"
@@ -41,7 +41,8 @@ EOF
   unset XDG_CONFIG_HOME QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE QT_SCALE_FACTOR QT_FONT_DPI
   export QT_QPA_PLATFORM=xcb QT_AUTO_SCREEN_SCALE_FACTOR=0
 
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp 3>"$WORK/display" \
+  rm -f "$WORK/display"  # from a server started before, when a script starts a second one
+  Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1024x768x24}" -dpi 96 -nolisten tcp 3>"$WORK/display" \
     2>"$WORK/xvfb.log" &
   XVFB_PID=$!
   wait_for 20 test -s "$WORK/display" || { say "Xvfb did not start"; cat "$WORK/xvfb.log" >&2; return 1; }
@@ -62,10 +63,14 @@ stop_x() {
 }
 
 # Starts a fresh copy of the program in its own folder WORK/app-N (so that the table
-# file is made there) and waits for its first frame. Sets APP_PID, WID, APP_DIR and
-# STARTUP_MS.
+# file is made there) and waits for its first frame, then finds its controls. Sets
+# APP_PID, WID, APP_DIR and STARTUP_MS, and what read_geometry sets.
+start_app() { launch_app && read_geometry; }
+
+# The same without looking for the controls (which read_geometry finds by the toolbar
+# pictures as drawn, not as a dark palette shows them).
 APP_RUNS=0
-start_app() {
+launch_app() {
   APP_RUNS=$((APP_RUNS + 1))
   APP_DIR=$WORK/app-$APP_RUNS
   mkdir -p "$APP_DIR"
@@ -78,7 +83,6 @@ start_app() {
   STARTUP_MS=$(sed -n 's/.*frame_ms=\([0-9.]*\).*/\1/p' <<<"$out")
   # The window manager may still be placing it: wait until it has the input focus.
   wait_for 10 app_focused || xdotool windowactivate "$WID" 2>/dev/null
-  read_geometry
 }
 
 app_focused() { [[ $(xdotool getwindowfocus 2>/dev/null) == $((WID)) ]]; }
@@ -86,16 +90,21 @@ app_alive() { kill -0 "$APP_PID" 2>/dev/null; }
 
 # The window's size and where its controls are, found from its pixels.
 read_geometry() {
-  eval "$(xwininfo -id "$WID" | awk '/Absolute upper-left X/{print "WIN_X="$4}
-    /Absolute upper-left Y/{print "WIN_Y="$4} /Width:/{print "WIN_W="$2} /Height:/{print "WIN_H="$2}')"
-  # Toolbar buttons by their pictures: centre of each.
-  local name xy
-  for name in new open save latin cyrillic stop cut copy paste exit; do
-    xy=$("$X11PROBE" locate "$WID" "$ICONS/$name.xpm" 0 80 | head -n 1) ||
-      { say "toolbar picture $name not found on the window"; return 1; }
-    printf -v "BTN_${name^^}" '%s' "$((${xy% *} + 8)) $((${xy#* } + 8))"
-  done
+  read_geometry_quick
+  read_buttons || return 1
   read_strip
+}
+
+# Toolbar buttons by their pictures: sets BTN_NEW ... BTN_EXIT to the centre of each.
+# The pictures are looked for as ICONS/NAME$ICON_SIZE.xpm: ICON_SIZE is empty for the
+# 16 x 16 drawings and 32 for the ones shown at a scale factor of 2.
+read_buttons() {
+  local name xy size=${ICON_SIZE:-16}
+  for name in new open save latin cyrillic stop cut copy paste exit; do
+    xy=$("$X11PROBE" locate "$WID" "$ICONS/$name${ICON_SIZE:-}.xpm" 0 $((size * 5)) | head -n 1) ||
+      { say "toolbar picture $name${ICON_SIZE:-} not found on the window"; return 1; }
+    printf -v "BTN_${name^^}" '%s' "$((${xy% *} + size / 2)) $((${xy#* } + size / 2))"
+  done
 }
 
 # The splitter strip is the gap of window background in the panes' left frame line.
