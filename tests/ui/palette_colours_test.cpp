@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QTemporaryDir>
+#include <memory>
+
 #include "tests/ui/palettes.h"
 #include "tests/ui/qt_printers.h"
+#include "tests/ui/window_access.h"
 #include "ui/main/textbox.h"
 
 namespace kirlator::ui {
@@ -85,7 +90,7 @@ TEST(PanePalette, BlueReadableOnLightAndDarkPalettes) {
   };
   EXPECT_EQ(pane.palette().color(QPalette::Text), QColor(0, 0, 255));
   {
-    testing::ApplicationPalette dark(testing::DarkPalette());
+    test::ApplicationPalette dark(test::DarkPalette());
     EXPECT_EQ(pane.palette().color(QPalette::Base), QColor(0x24, 0x24, 0x24));
     for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
       EXPECT_GE(contrast(g), kLeastTextContrast) << "colour group " << g;
@@ -95,6 +100,28 @@ TEST(PanePalette, BlueReadableOnLightAndDarkPalettes) {
     EXPECT_EQ(made_under_dark.palette().color(QPalette::Text), QColor(0x7b, 0x7b, 0xff));
   }
   EXPECT_EQ(pane.palette().color(QPalette::Text), QColor(0, 0, 255));
+}
+
+// The font-size list is blue like the panes, in its closed box and in its drop-down part,
+// and as readable on a dark palette.
+TEST(PanePalette, FontListBlueReadableOnLightAndDarkPalettes) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  StartupOptions options;
+  options.table_path = (dir.path() + QStringLiteral("/KIRLATOR.CHR")).toStdString();
+  const auto window = std::make_unique<MainWindow>(options);
+  QComboBox* list = MainWindowParts(*window).Combo1;
+  QWidget* dropped = list->view();
+  const auto contrast = [](const QWidget* w, QPalette::ColorRole text, QPalette::ColorRole ground) {
+    return ContrastRatio(w->palette().color(text), w->palette().color(ground));
+  };
+  EXPECT_EQ(list->palette().color(QPalette::ButtonText), QColor(0, 0, 255));
+  EXPECT_EQ(dropped->palette().color(QPalette::Text), QColor(0, 0, 255));
+  test::ApplicationPalette dark(test::DarkPalette());
+  EXPECT_GE(contrast(list, QPalette::ButtonText, QPalette::Button), kLeastTextContrast);
+  EXPECT_GE(contrast(list, QPalette::Text, QPalette::Base), kLeastTextContrast);
+  EXPECT_GE(contrast(dropped, QPalette::Text, QPalette::Base), kLeastTextContrast);
+  EXPECT_EQ(list->palette().color(QPalette::ButtonText).blue(), 255);
 }
 
 TEST(InkedPicture, TakesTheTextColourAndKeepsTheEdges) {

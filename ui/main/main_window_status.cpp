@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
-#include <QPalette>
 #include <QTimer>
 #include <functional>
 #include <utility>
@@ -13,6 +12,7 @@
 #include "ui/main/fonts.h"
 #include "ui/main/hints.h"
 #include "ui/main/main_window.h"
+#include "ui/main/palette_colours.h"
 #include "ui/main/progress_surface.h"
 #include "ui/main/statusbar.h"
 #include "ui/main/textbox.h"
@@ -104,18 +104,11 @@ void MainWindow::createStatusBar() {
   for (int size = 8; size <= 14; ++size) fontSizeList_->addItem(QString::number(size));
   fontSizeList_->setCurrentIndex(-1);  // none until start-up picks "12"
   fontSizeList_->setFont(SansSerifFont(8.25, true));
-  QPalette blue = fontSizeList_->palette();
-  blue.setColor(QPalette::ButtonText, QColor(0, 0, 255));
-  blue.setColor(QPalette::Text, QColor(0, 0, 255));
-  blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
-  fontSizeList_->setPalette(blue);
-  // The drop-down part is a window of its own that does not take the list's palette.
-  // It gets the blue as well; the highlighted entry keeps the highlight's own text colour.
-  QPalette dropped = fontSizeList_->view()->palette();
-  for (const QPalette::ColorRole role :
-       {QPalette::ButtonText, QPalette::Text, QPalette::WindowText})
-    dropped.setColor(role, QColor(0, 0, 255));
-  fontSizeList_->view()->setPalette(dropped);
+  // Blue, readable on the palette's background; the drop-down part is a window of its own
+  // that does not take the list's palette, and gets the blue as well. The highlighted entry
+  // keeps the highlight's own text colour.
+  KeepTextReadableBlue(fontSizeList_);
+  KeepTextReadableBlue(fontSizeList_->view());
   fontSizeList_->setToolTip(QStringLiteral("Размер шрифта"));
   connect(fontSizeList_, &QComboBox::currentIndexChanged, this, &MainWindow::applyFontSize);
 

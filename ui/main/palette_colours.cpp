@@ -1,6 +1,8 @@
 #include "ui/main/palette_colours.h"
 
+#include <QEvent>
 #include <QPalette>
+#include <QWidget>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -22,6 +24,31 @@ std::optional<int> LeastStep(const QColor& background, Path path) {
     if (ContrastRatio(path(k), background) >= kLeastTextContrast) return k;
   return std::nullopt;
 }
+
+// Applies the blue to the widget it watches on every palette change; it lives as long as
+// the widget, its parent.
+class ReadableBlueKeeper final : public QObject {
+ public:
+  explicit ReadableBlueKeeper(QWidget* widget) : QObject(widget) {
+    apply(widget);
+    widget->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::PaletteChange) apply(static_cast<QWidget*>(watched));
+    return false;
+  }
+
+ private:
+  // Setting the palette raises one more change, which then finds nothing to do.
+  static void apply(QWidget* widget) {
+    QPalette palette = widget->palette();
+    bool changed = ApplyReadableBlue(palette, QPalette::WindowText, QPalette::Window);
+    changed = ApplyReadableBlue(palette, QPalette::ButtonText, QPalette::Button) || changed;
+    changed = ApplyReadableBlue(palette, QPalette::Text, QPalette::Base) || changed;
+    if (changed) widget->setPalette(palette);
+  }
+};
 
 }  // namespace
 
@@ -63,6 +90,8 @@ bool ApplyReadableBlue(QPalette& palette, QPalette::ColorRole text,
   }
   return changed;
 }
+
+void KeepTextReadableBlue(QWidget* widget) { new ReadableBlueKeeper(widget); }
 
 QImage InkedPicture(const QImage& drawing, const QColor& ink, const QColor& ground) {
   QImage out = drawing.convertToFormat(QImage::Format_ARGB32);

@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QPalette>
 
+class QWidget;
+
 namespace kirlator::ui {
 
 // The least contrast of text against its background that reads well for most people
@@ -27,6 +29,11 @@ QColor ReadableBlue(const QColor& background);
 // Gives the `text` role of every colour group of `palette` the ReadableBlue of that
 // group's `background` role. True when a colour changed.
 bool ApplyReadableBlue(QPalette& palette, QPalette::ColorRole text, QPalette::ColorRole background);
+
+// Writes `widget`'s texts in ReadableBlue, each against its own background (window text
+// on the window, button text on the button, text on the base), now and again whenever
+// the widget's palette changes.
+void KeepTextReadableBlue(QWidget* widget);
 
 // A letter picture drawn in black on a light ground, redrawn for text of colour `ink` on
 // `ground`: black becomes `ink`, and each grey edge pixel keeps its place between the
