@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "tests/ui/palettes.h"
 #include "tests/ui/qt_printers.h"
 #include "tests/ui/window_access.h"
 #include "ui/about/about_window.h"
@@ -235,6 +236,52 @@ TEST_F(About, IsTopmostOnlyWhileTheMainWindowsCheckMarkIsSet) {
       about.accept();
     });
   }
+}
+
+// The contact line showed as a lighter box on a dark palette. It lies on the window's
+// own background, and the rules take the palette's dark and light shades, under the
+// palette the window opens with and after a change while it is open.
+TEST_F(About, FieldsFollowThePalette) {
+  const auto follows = [](AboutWindow& about) {
+    const AboutParts ui(about);
+    const QPalette& window = about.palette();
+    EXPECT_EQ(ui.Text1->palette().color(QPalette::Base), window.color(QPalette::Window));
+    EXPECT_EQ(ui.Text1->palette().color(QPalette::Text), window.color(QPalette::Text));
+    EXPECT_EQ(ui.Line1->palette().color(QPalette::Window), window.color(QPalette::Dark));
+    EXPECT_EQ(ui.Line2->palette().color(QPalette::Window), window.color(QPalette::Light));
+  };
+  RunAbout([&](AboutWindow& about) {
+    follows(about);
+    {
+      test::ApplicationPalette dark(test::DarkPalette());
+      EXPECT_EQ(about.palette().color(QPalette::Window), QColor(0x35, 0x35, 0x35));
+      follows(about);
+    }
+    follows(about);
+    about.accept();
+  });
+  test::ApplicationPalette dark(test::DarkPalette());
+  RunAbout([&](AboutWindow& about) {
+    follows(about);
+    about.accept();
+  });
+}
+
+// Transient for the main window, so that window managers keep the two together; and
+// minimised all the same, it comes back when the main window is activated.
+TEST_F(About, BelongsToTheMainWindowAndComesBackWithIt) {
+  form_->show();
+  RunAbout([&](AboutWindow& about) {
+    EXPECT_EQ(about.parentWidget(), form_.get());
+    EXPECT_TRUE(about.isWindow());
+    about.showMinimized();
+    ASSERT_TRUE(about.isMinimized());
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(form_.get(), &activate);
+    EXPECT_FALSE(about.isMinimized());
+    EXPECT_TRUE(about.isVisible());
+    about.accept();
+  });
 }
 
 }  // namespace

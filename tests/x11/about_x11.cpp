@@ -7,6 +7,9 @@
 //                           окон" is checked, that its frame is centred on the screen at
 //                           every opening though it was moved the time before, and that
 //                           the window manager offers no resizing or maximising.
+//   about_x11 minimise      Checks that the about window is transient for the main window
+//                           and a dialog by type, and that, minimised all the same, it
+//                           comes back when the main window is activated.
 //   about_x11 screens DIR   Saves screenshots of the about window, the open and save
 //                           dialogs and the commands' message boxes into DIR.
 //   about_x11 cover         Shows a plain window titled "cover" until killed (used by
@@ -174,6 +177,52 @@ int RunButtons(X11& x, MainWindow& form) {
           std::printf("%s offered=%d\n", action, offered);
           if (offered) ++failures;
         }
+        about.accept();
+      });
+  if (!seen) {
+    std::fprintf(stderr, "the about window did not open\n");
+    return 2;
+  }
+  return failures == 0 ? 0 : 1;
+}
+
+bool Viewable(X11& x, Window w) {
+  XWindowAttributes a{};
+  return XGetWindowAttributes(x.dpy, w, &a) && a.map_state == IsViewable;
+}
+
+// The hints that keep window managers from offering to minimise the about window alone:
+// it is transient for the main window and a dialog by type (metacity, which honours them,
+// offers no minimising: see RunButtons). Openbox offers it all the same; minimised there
+// (or by a key or a task bar anywhere), it comes back as soon as the main window, which
+// it blocks, is activated.
+int RunMinimise(X11& x, MainWindow& form) {
+  int failures = 0;
+  const Window main_id = form.winId();
+  const bool seen = WhileModal<AboutWindow>(
+      [&] { form.showAbout(); },
+      [&](AboutWindow& about) {
+        const Window id = about.winId();
+        WaitFor([&] { return x.stackIndex(id) >= 0; }, 5000);
+        Settle(300);
+        Window transient_for = 0;
+        XGetTransientForHint(x.dpy, id, &transient_for);
+        const bool dialog = x.has(id, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG");
+        const bool offered = x.has(id, "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_ACTION_MINIMIZE");
+        std::printf("transient_for_main=%d dialog=%d minimise_offered=%d\n",
+                    transient_for == main_id, dialog, offered);
+        if (transient_for != main_id || !dialog) ++failures;
+
+        XIconifyWindow(x.dpy, id, DefaultScreen(x.dpy));
+        XFlush(x.dpy);
+        const bool minimised = WaitFor([&] { return !Viewable(x, id); }, 5000);
+        Settle(300);
+        x.activate(main_id);
+        const bool back = WaitFor(
+            [&] { return Viewable(x, id) && !x.has(id, "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN"); },
+            5000);
+        std::printf("minimised=%d back_after_activating_main=%d\n", minimised, back);
+        if (!minimised || !back) ++failures;
         about.accept();
       });
   if (!seen) {
@@ -362,6 +411,7 @@ int main(int argc, char** argv) {
 
   if (mode == QStringLiteral("check")) return RunCheck(x, form);
   if (mode == QStringLiteral("buttons")) return RunButtons(x, form);
+  if (mode == QStringLiteral("minimise")) return RunMinimise(x, form);
   if (mode == QStringLiteral("screens") && argc > 2)
     return RunScreens(form, QString::fromLocal8Bit(argv[2]));
   std::fprintf(stderr, "usage: about_x11 check | screens DIR | cover\n");

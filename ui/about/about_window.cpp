@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
 #include <utility>
 
@@ -55,22 +56,27 @@ QFont Underlined(QFont font) {
   return font;
 }
 
-// A one- or two-pixel rule drawn in a colour of the palette.
-QFrame* MakeLine(QWidget* parent, QPalette::ColorRole role, int y, int thickness) {
+// A one- or two-pixel rule, filled with its window colour (which the dialog sets).
+QFrame* MakeLine(QWidget* parent, int y, int thickness) {
   auto* line = new QFrame(parent);
   line->setFrameShape(QFrame::NoFrame);
   line->setAutoFillBackground(true);
-  QPalette pal = line->palette();
-  pal.setColor(QPalette::Window, pal.color(role));
-  line->setPalette(pal);
   const int left = TwipsToPixels(kLineLeft);
   line->setGeometry(left, y, TwipsToPixels(kLineRight) - left + 1, thickness);
   return line;
 }
 
+// Gives `role` of `widget`'s palette the colour `colour`, in every colour group.
+void SetColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
+  QPalette pal = widget->palette();
+  if (pal.color(role) == colour && pal.isBrushSet(QPalette::Active, role)) return;
+  pal.setColor(role, colour);
+  widget->setPalette(pal);
+}
+
 }  // namespace
 
-AboutWindow::AboutWindow(AboutInfo info) : QDialog(nullptr), info_(std::move(info)) {
+AboutWindow::AboutWindow(AboutInfo info) : QDialog(info.opener), info_(std::move(info)) {
   // A fixed dialog whose title bar carries no buttons and no system menu.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::MSWindowsFixedSizeDialogHint);
@@ -82,6 +88,14 @@ AboutWindow::AboutWindow(AboutInfo info) : QDialog(nullptr), info_(std::move(inf
   setFixedSize(TwipsToPixels(kClientWidth), TwipsToPixels(kClientHeight));
   createControls();
   load();
+  if (info_.opener) {
+    info_.opener->installEventFilter(this);
+    // A window that a modal one blocks may be activated by the window manager without Qt
+    // passing it the activation; the focus moving to its window is seen here all the same.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
+      if (window && info_.opener && window == info_.opener->windowHandle()) comeBack();
+    });
+  }
 }
 
 AboutWindow::~AboutWindow() = default;
@@ -114,17 +128,14 @@ void AboutWindow::createControls() {
   contact_->setFont(Underlined(SansSerifFont(8.25, false)));
   contact_->setTextMargins(0, 0, 0, 0);
   contact_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  QPalette pal = contact_->palette();
-  pal.setColor(QPalette::Base, pal.color(QPalette::Button));
-  contact_->setPalette(pal);
   contact_->setCursorPosition(0);
 
   // The light rule lies on the dark one: a dark rule with a light one under its lower edge, the
   // etched separator above the button.
   const int y = TwipsToPixels(kLineY);
-  darkRule_ = MakeLine(this, QPalette::Dark, y - 1, 2);
+  darkRule_ = MakeLine(this, y - 1, 2);
   darkRule_->setObjectName(QStringLiteral("Line1"));
-  lightRule_ = MakeLine(this, QPalette::Light, y, 1);
+  lightRule_ = MakeLine(this, y, 1);
   lightRule_->setObjectName(QStringLiteral("Line2"));
 
   okButton_ = new QPushButton(QStringLiteral("ОК"), this);
@@ -136,6 +147,35 @@ void AboutWindow::createControls() {
 
   for (QLabel* label : {title_, version_, description_, contactCaption_})
     label->setAttribute(Qt::WA_TranslucentBackground);
+  followPalette();
+}
+
+// The colours taken from the palette, set again whenever it changes: the contact line
+// lies on the window's own background (as the button face is the dialogs' background
+// where the program was made, and a lighter box would stand out on a dark palette), the
+// rules are the palette's dark and light shades.
+void AboutWindow::followPalette() {
+  SetColour(contact_, QPalette::Base, palette().color(QPalette::Window));
+  SetColour(darkRule_, QPalette::Window, palette().color(QPalette::Dark));
+  SetColour(lightRule_, QPalette::Window, palette().color(QPalette::Light));
+}
+
+void AboutWindow::comeBack() {
+  if (!isVisible() || !isMinimized()) return;
+  setWindowState(windowState() & ~Qt::WindowMinimized);
+  show();
+  raise();
+  activateWindow();
+}
+
+bool AboutWindow::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == info_.opener && e->type() == QEvent::WindowActivate) comeBack();
+  return QDialog::eventFilter(watched, e);
+}
+
+void AboutWindow::changeEvent(QEvent* e) {
+  QDialog::changeEvent(e);
+  if (e->type() == QEvent::PaletteChange && contact_) followPalette();
 }
 
 void AboutWindow::centre(QMargins frame) {

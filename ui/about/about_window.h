@@ -25,6 +25,11 @@ struct AboutInfo {
   // The frame to centre with before the window system has framed the window; none when
   // it cannot be estimated.
   QMargins frame_estimate;
+  // The window that opens it. The about window is transient for it, so that window
+  // managers keep the two together and offer no minimising of the dialog alone; should
+  // one minimise it anyway, activating the opener brings it back (the opener takes no
+  // input while the about window is up, so the program would seem frozen otherwise).
+  QWidget* opener = nullptr;
 };
 
 // The about window: icon, title, the executable's name with the version, a notice line
@@ -35,18 +40,22 @@ class AboutWindow : public QDialog {
   Q_OBJECT
 
  public:
-  // The dialog has no owner, so it is modal to the whole program.
+  // Shown with exec(), it is modal to the whole program.
   explicit AboutWindow(AboutInfo info);
   ~AboutWindow() override;
 
  protected:
   bool event(QEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+  void changeEvent(QEvent* e) override;
   void showEvent(QShowEvent* e) override;
 
  private:
   void createControls();
   void load();
   void centre(QMargins frame);
+  void followPalette();
+  void comeBack();
   // Puts the window into the always-on-top band while the opener's "Поверх остальных
   // окон" is checked, and out of it otherwise; run at every activation.
   void applyStayOnTop();

@@ -445,6 +445,7 @@ void MainWindow::showAbout() {
   info.exe_base_name = options_.exe_base_name;
   info.stay_on_top = [action = stayOnTopAction_] { return action->isChecked(); };
   info.screen = screen();
+  info.opener = this;
   // Where the about window's frame is not known before it is shown it is estimated from
   // this window's: the same title bar and border, but no resize handle at the bottom,
   // which only a sizable window has.
