@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QPalette>
 
-namespace kirlator::ui::testing {
+namespace kirlator::test {
 
 // A dark desktop theme's palette, as the usual dark colour schemes give it: light text
 // on dark grey.
@@ -46,4 +46,4 @@ class ApplicationPalette {
   QPalette before_;
 };
 
-}  // namespace kirlator::ui::testing
+}  // namespace kirlator::test

@@ -85,7 +85,7 @@ TEST(ToolbarPictures, LettersFollowThePaletteTextColour) {
   EXPECT_EQ(InkOf(toolbar.Button(kLatinButton)->icon().pixmap(16, 16).toImage()), qRgb(0, 0, 0));
   letters_readable();
   {
-    testing::ApplicationPalette dark(testing::DarkPalette());
+    test::ApplicationPalette dark(test::DarkPalette());
     letters_readable();
     EXPECT_EQ(InkOf(toolbar.Button(kCyrillicButton)->icon().pixmap(16, 16).toImage()),
               qRgb(0xee, 0xee, 0xee));
