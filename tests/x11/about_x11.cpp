@@ -411,7 +411,14 @@ int main(int argc, char** argv) {
 
   if (mode == QStringLiteral("check")) return RunCheck(x, form);
   if (mode == QStringLiteral("buttons")) return RunButtons(x, form);
-  if (mode == QStringLiteral("minimise")) return RunMinimise(x, form);
+  if (mode == QStringLiteral("minimise")) {
+    // A modal window that never turned up would leave exec() waiting for good.
+    QTimer::singleShot(60000, [] {
+      std::fprintf(stderr, "the about window's checks did not end within 60 s\n");
+      std::_Exit(1);
+    });
+    return RunMinimise(x, form);
+  }
   if (mode == QStringLiteral("screens") && argc > 2)
     return RunScreens(form, QString::fromLocal8Bit(argv[2]));
   std::fprintf(stderr, "usage: about_x11 check | screens DIR | cover\n");

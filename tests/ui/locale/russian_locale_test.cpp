@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
@@ -16,6 +17,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QTreeView>
 #include <clocale>
@@ -61,8 +63,12 @@ TEST(RussianLocale, FileListShowsRussianSizesAndDates) {
 
   QFileSystemModel model;
   const QModelIndex root = model.setRootPath(dir.path());
-  for (int i = 0; i < 200 && model.rowCount(root) < 2; ++i)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 25);
+  // The model lists the folder on a thread of its own and reports when it is done.
+  QDeadlineTimer deadline(20000);
+  while (model.rowCount(root) < 2 && !deadline.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(10);
+  }
   ASSERT_EQ(model.rowCount(root), 2);
   const auto cell = [&](const char* name, int column) {
     return model.index(dir.filePath(QString::fromLatin1(name)), column).data().toString();
