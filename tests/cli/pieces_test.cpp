@@ -1,0 +1,161 @@
+// The streaming identity: converting a text piece by piece, cut anywhere by the way it
+// arrives, gives exactly what converting it whole gives, for random tables (whether the
+// single scan applies or not, rows that insert what later rows find, line feeds in the
+// Latin parts) and for the case-aware conversion.
+
+#include "cli/pieces.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "cli/convert.h"
+#include "core/case_aware.h"
+#include "core/cp1251.h"
+#include "core/single_pass.h"
+#include "core/table_file.h"
+#include "core/utf8.h"
+#include "fuzz/random_table.h"
+#include "fuzz/reference.h"
+
+namespace kirlator::cli {
+namespace {
+
+// Random bytes for the fuzz helpers, from a seeded generator.
+struct Entropy {
+  explicit Entropy(std::uint32_t seed) : rng(seed) {
+    for (auto& b : bytes) b = static_cast<std::uint8_t>(rng());
+  }
+  std::mt19937 rng;
+  std::array<std::uint8_t, 4096> bytes{};
+};
+
+// Feeds `text` in pieces whose sizes `rng` picks.
+std::u16string Streamed(TextConverter& converter, std::u16string_view text, std::mt19937& rng,
+                        std::size_t max_piece, bool* ok) {
+  std::u16string out;
+  *ok = true;
+  while (!text.empty()) {
+    const std::size_t n = std::min<std::size_t>(text.size(), 1 + rng() % max_piece);
+    *ok = *ok && converter.Feed(text.substr(0, n), out) == TextConverter::Status::Ok;
+    text.remove_prefix(n);
+  }
+  *ok = *ok && converter.Finish(out) == TextConverter::Status::Ok;
+  return out;
+}
+
+TEST(Pieces, RandomTablesAndCutsGiveTheWholeTextsConversion) {
+  int through_the_chain = 0;
+  for (std::uint32_t seed = 1; seed <= 1500; ++seed) {
+    Entropy entropy(seed);
+    fuzz::FuzzInput in(entropy.bytes.data(), entropy.bytes.size());
+    const TranslitTable table = fuzz::MakeTable(in);
+    const std::u16string text = fuzz::MakeString(in, 160);
+    const bool to_latin = in.Bool();
+    const Direction direction = to_latin ? Direction::ToLatin : Direction::ToCyrillic;
+    const std::optional<reference::Run> whole =
+        reference::Convert(table, text, to_latin, 0, 1 << 14);
+    if (!whole) continue;  // a table that multiplies the text at every row
+    const std::size_t hold = 1 + entropy.rng() % 24;
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", hold " + std::to_string(hold));
+    TextConverter converter(table, direction, /*case_aware=*/false, hold);
+    bool ok = false;
+    EXPECT_EQ(Streamed(converter, text, entropy.rng, 1 + entropy.rng() % 40, &ok), whole->result);
+    EXPECT_TRUE(ok);
+
+    // The same text with no unit that may end a piece goes through the chain.
+    TextConverter chained(table, direction, false, 1);
+    std::u16string out;
+    chained.Feed(text, out);
+    chained.Finish(out);
+    EXPECT_EQ(out, whole->result);
+    through_the_chain += text.size() > 1;
+
+    const std::u16string aware = ConvertCaseAware(table, direction, text);
+    TextConverter case_aware(table, direction, /*case_aware=*/true, hold);
+    EXPECT_EQ(Streamed(case_aware, text, entropy.rng, 1 + entropy.rng() % 40, &ok), aware);
+    EXPECT_TRUE(ok);
+  }
+  EXPECT_GT(through_the_chain, 1000);
+}
+
+// Bytes that arrive in pieces of any size, with the given sizes.
+class ChunkedSource final : public Source {
+ public:
+  ChunkedSource(std::string bytes, std::mt19937& rng, std::size_t max_chunk)
+      : bytes_(std::move(bytes)), rng_(rng), max_chunk_(max_chunk) {}
+  std::ptrdiff_t Read(char* data, std::size_t size) override {
+    const std::size_t n = std::min({size, bytes_.size() - at_, 1 + rng_() % max_chunk_});
+    std::copy_n(bytes_.data() + at_, n, data);
+    at_ += n;
+    return static_cast<std::ptrdiff_t>(n);
+  }
+  std::error_code error() const override { return {}; }
+
+ private:
+  std::string bytes_;
+  std::size_t at_ = 0;
+  std::mt19937& rng_;
+  std::size_t max_chunk_;
+};
+
+class StringSink final : public Sink {
+ public:
+  bool Write(std::string_view bytes) override {
+    bytes_ += bytes;
+    return true;
+  }
+  std::error_code error() const override { return {}; }
+  std::string bytes_;
+};
+
+// Through the whole way: UTF-8 or Windows-1251 bytes, CR LF and multi-byte sequences
+// split between reads, into UTF-8 or Windows-1251 with replacements.
+TEST(Pieces, BytesCutAnywhereGiveTheWholeInputsBytes) {
+  const TranslitTable table = BuiltinTable();
+  const std::vector<std::string> tokens = {"щ", "Щ", "с", "ч", "ё", "э", "ъ", "Ь", "а", "Ж",
+                                           "s", "c", "h", "e", "y", "'", "Y", "o", "ä", "𝔞",
+                                           " ", "\r\n", "\r", "\n", ",", "\xEF\xBB\xBF"};
+  std::mt19937 rng(20261225);
+  for (int i = 0; i < 800; ++i) {
+    std::string text;
+    const int length = static_cast<int>(rng() % 60);
+    for (int k = 0; k < length; ++k) text += tokens[rng() % tokens.size()];
+    Options options;
+    options.direction = rng() % 2 ? Direction::ToLatin : Direction::ToCyrillic;
+    options.case_aware = rng() % 4 == 0;
+    options.unmappable = rng() % 2 ? Unmappable::Replace : Unmappable::Error;
+    const Encoding output = rng() % 2 ? Encoding::Utf8 : Encoding::Cp1251;
+    SCOPED_TRACE(::testing::PrintToString(text));
+
+    const std::u16string units = utf8::Decode(text, /*skip_bom=*/false);
+    const std::u16string whole = options.case_aware
+                                     ? ConvertCaseAware(table, options.direction, units)
+                                     : Convert(table, options.direction, units);
+    std::string expected;
+    if (output == Encoding::Utf8) {
+      expected = utf8::Encode(whole);
+    } else if (options.unmappable == Unmappable::Replace) {
+      expected = cp1251::EncodeLossy(whole);
+    } else {
+      expected = cp1251::Encode(whole).bytes;
+    }
+
+    ChunkedSource source(text, rng, 1 + rng() % 7);
+    StringSink sink;
+    const StreamOutcome o = ConvertStream(source, sink, options, output, table, 1 + rng() % 7);
+    EXPECT_EQ(sink.bytes_, expected);
+    const bool unmappable = output == Encoding::Cp1251 &&
+                            options.unmappable == Unmappable::Error &&
+                            !cp1251::Encode(whole).ok();
+    EXPECT_EQ(o.kind, unmappable ? StreamOutcome::Kind::Unmappable : StreamOutcome::Kind::Done);
+  }
+}
+
+}  // namespace
+}  // namespace kirlator::cli
