@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,109 @@ TEST_F(CliBinary, PassesLargeInputThroughPipes) {
   EXPECT_EQ(p.out.size(), expected.size());
   EXPECT_TRUE(p.out == expected);
   EXPECT_EQ(p.err, "");
+}
+
+}  // namespace
+}  // namespace kirlator::cli
+
+namespace kirlator::cli {
+namespace {
+
+using testing::ReadBytes;
+using testing::ScratchDir;
+using testing::WriteBytes;
+
+struct Shell {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs a shell command in `dir` with the built converter first on PATH.
+Shell InShell(const fs::path& dir, const std::string& command) {
+  const fs::path bin = fs::path(KIRLATOR_CLI_PATH).parent_path();
+  const std::string full =
+      "cd " + ShellQuoted(dir.string()) + " && PATH=" + ShellQuoted(bin.string()) +
+      ":$PATH LC_ALL=C.UTF-8 bash -c " + ShellQuoted(command) + " >" +
+      ShellQuoted((dir / ".out").string()) + " 2>" + ShellQuoted((dir / ".err").string());
+  const int status = std::system(full.c_str());
+  Shell s;
+  s.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  s.out = ReadBytes(dir / ".out");
+  s.err = ReadBytes(dir / ".err");
+  fs::remove(dir / ".out");
+  fs::remove(dir / ".err");
+  return s;
+}
+
+std::set<std::string> Names(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
+  return names;
+}
+
+// A line that has arrived is converted and written while the pipe stays open.
+TEST(CliShell, OutputFollowsAPipeThatStalls) {
+  ScratchDir dir;
+  const Shell s =
+      InShell(dir.path(), "(printf 'щ\\n'; sleep 3) | timeout 1 kirlator-cli -L -T builtin");
+  EXPECT_EQ(s.code, 124) << "timeout ended it";
+  EXPECT_EQ(s.out, "sch\n");
+}
+
+TEST(CliShell, StandardOutputThatIsAnInputIsRefusedBeforeReading) {
+  ScratchDir dir;
+  WriteBytes(dir / "d", "щука\n");
+  const Shell redirected = InShell(dir.path(), "kirlator-cli -L -T builtin d > d");
+  EXPECT_EQ(redirected.code, 1);
+  EXPECT_EQ(redirected.err,
+            "kirlator-cli: входной файл «d» — это и стандартный вывод: перевод не начат, чтобы не "
+            "потерять текст\n");
+  WriteBytes(dir / "d", "щука\n");
+  const Shell appended = InShell(dir.path(), "kirlator-cli -L -T builtin - < d >> d");
+  EXPECT_EQ(appended.code, 1);
+  EXPECT_EQ(ReadBytes(dir / "d"), "щука\n");
+}
+
+TEST(CliShell, OutputFileMayBeAnInputAndIsReplacedOnlyOnSuccess) {
+  ScratchDir dir;
+  WriteBytes(dir / "in.txt", "щука\n");
+  const Shell done = InShell(dir.path(), "kirlator-cli -L -T builtin -o in.txt in.txt");
+  EXPECT_EQ(done.code, 0) << done.err;
+  EXPECT_EQ(ReadBytes(dir / "in.txt"), "schuka\n");
+
+  WriteBytes(dir / "in.txt", "щука\n");
+  const Shell failed = InShell(dir.path(), "kirlator-cli -L -T builtin -o in.txt in.txt gone.txt");
+  EXPECT_EQ(failed.code, 1);
+  EXPECT_EQ(failed.err,
+            "kirlator-cli: не удаётся прочитать «gone.txt»: нет такого файла или папки\n"
+            "kirlator-cli: файл «in.txt» не изменён\n");
+  EXPECT_EQ(ReadBytes(dir / "in.txt"), "щука\n");
+  EXPECT_EQ(Names(dir.path()), std::set<std::string>{"in.txt"}) << "no temporary file is left";
+}
+
+TEST(CliShell, InPlaceReplacesEachFileAndLeavesTheOnesThatFail) {
+  ScratchDir dir;
+  WriteBytes(dir / "a.txt", "schuka\n");
+  WriteBytes(dir / "cp.txt", "da \xF9\n");  // Windows-1251 stays Windows-1251
+  WriteBytes(dir / "ro.txt", "щука\n");
+  fs::permissions(dir / "a.txt",
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::permissions(dir / "ro.txt", fs::perms::owner_read | fs::perms::group_read);
+  fs::create_symlink("a.txt", dir / "link.txt");
+  const Shell s = InShell(dir.path(), "kirlator-cli -C -i a.txt ro.txt link.txt cp.txt");
+  EXPECT_EQ(s.code, 1);
+  EXPECT_EQ(s.err,
+            "kirlator-cli: не удаётся заменить «ro.txt»: файл защищён от записи\n"
+            "kirlator-cli: «link.txt» — символическая ссылка: --in-place заменяет только обычные "
+            "файлы\n");
+  EXPECT_EQ(ReadBytes(dir / "a.txt"), "щука\n") << "ASCII alone: the locale's UTF-8";
+  EXPECT_EQ(ReadBytes(dir / "cp.txt"), "\xE4\xE0 \xF9\n");
+  EXPECT_EQ(ReadBytes(dir / "ro.txt"), "щука\n");
+  EXPECT_EQ(fs::status(dir / "a.txt").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
+  EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"a.txt", "cp.txt", "link.txt", "ro.txt"}));
 }
 
 }  // namespace

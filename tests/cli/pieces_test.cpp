@@ -118,9 +118,9 @@ class StringSink final : public Sink {
 // split between reads, into UTF-8 or Windows-1251 with replacements.
 TEST(Pieces, BytesCutAnywhereGiveTheWholeInputsBytes) {
   const TranslitTable table = BuiltinTable();
-  const std::vector<std::string> tokens = {"щ", "Щ", "с", "ч", "ё", "э", "ъ", "Ь", "а", "Ж",
-                                           "s", "c", "h", "e", "y", "'", "Y", "o", "ä", "𝔞",
-                                           " ", "\r\n", "\r", "\n", ",", "\xEF\xBB\xBF"};
+  const std::vector<std::string> tokens = {
+      "щ", "Щ", "с", "ч", "ё", "э", "ъ", "Ь", "а",    "Ж",  "s",  "c", "h",
+      "e", "y", "'", "Y", "o", "ä", "𝔞", " ", "\r\n", "\r", "\n", ",", "\xEF\xBB\xBF"};
   std::mt19937 rng(20261225);
   for (int i = 0; i < 800; ++i) {
     std::string text;
@@ -150,8 +150,7 @@ TEST(Pieces, BytesCutAnywhereGiveTheWholeInputsBytes) {
     StringSink sink;
     const StreamOutcome o = ConvertStream(source, sink, options, output, table, 1 + rng() % 7);
     EXPECT_EQ(sink.bytes_, expected);
-    const bool unmappable = output == Encoding::Cp1251 &&
-                            options.unmappable == Unmappable::Error &&
+    const bool unmappable = output == Encoding::Cp1251 && options.unmappable == Unmappable::Error &&
                             !cp1251::Encode(whole).ok();
     EXPECT_EQ(o.kind, unmappable ? StreamOutcome::Kind::Unmappable : StreamOutcome::Kind::Done);
   }

@@ -302,6 +302,8 @@ TEST_F(CliRun, FailuresNameTheInputAndKeepWhatWasWritten) {
   const std::string umlaut = (kData / "umlaut-a.CHR").string();
   fs::create_directory(dir_ / "folder");
   const std::string folder = (dir_ / "folder").string();
+  fs::create_symlink(dir_ / "loop", dir_ / "loop");
+  const std::string loop = (dir_ / "loop").string();
   const std::string cut =
       "kirlator-cli: перевод прерван: в стандартном выводе только то, что "
       "переведено до ошибки\n";
@@ -358,6 +360,15 @@ TEST_F(CliRun, FailuresNameTheInputAndKeepWhatWasWritten) {
     EXPECT_EQ(o.out, c.out);
     EXPECT_EQ(o.err, c.err);
   }
+}
+
+TEST_F(CliRun, MessagesFollowAWindows1251Locale) {
+  const Outcome o = Run({"-L", (dir_ / "missing").string()}, "", /*locale_utf8=*/false);
+  EXPECT_EQ(o.code, 1);
+  EXPECT_EQ(o.err, cp1251::Encode(u"kirlator-cli: не удаётся прочитать «" +
+                                  utf8::Decode((dir_ / "missing").string()) +
+                                  u"»: нет такого файла или папки\n")
+                       .bytes);
 }
 
 TEST_F(CliRun, UnmappableCharactersCanBeReplaced) {
