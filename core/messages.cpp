@@ -164,6 +164,8 @@ std::string TableDefect(TableLoadReport::Defect defect, int line) {
       return at + ": нет латинской части";
     case TableLoadReport::Defect::LineTooLong:
       return at + ": слишком длинная";
+    case TableLoadReport::Defect::NotText:
+      return at + ": двоичные данные (нулевой байт или испорченный UTF-16), а не текст";
     case TableLoadReport::Defect::None:
       break;
   }

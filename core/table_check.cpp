@@ -241,6 +241,8 @@ std::u16string OriginText(const TableLoadReport& origin) {
     case Outcome::UsedFile:
       out += u"Файл прочитан как есть";
       if (origin.encoding == utf8::TextEncoding::Utf8) out += u" (в кодировке UTF-8)";
+      if (origin.encoding == utf8::TextEncoding::Utf16Le) out += u" (в кодировке UTF-16LE)";
+      if (origin.encoding == utf8::TextEncoding::Utf16Be) out += u" (в кодировке UTF-16BE)";
       out += u".\n";
       break;
     case Outcome::Created:

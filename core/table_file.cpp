@@ -1,8 +1,10 @@
 #include "table_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -26,13 +28,50 @@ constexpr std::size_t kChunkBytes = 16 * 1024;
 
 std::error_code LastError() { return {errno, std::generic_category()}; }
 
-// The first 33 lines of the file as bytes, split as the format prescribes: a line ends
-// at CR LF, at CR alone or at the end of the file, and a lone LF stays in the line.
+// The first 33 lines of the file, split as the format prescribes: a line ends at CR LF,
+// at CR alone or at the end of the file, and a lone LF stays in the line. A file in
+// UTF-16 is split into lines of 16-bit units and each line is handed on in UTF-8.
 struct RawLines {
   std::vector<std::string> lines;
   int too_long_line = 0;  // 1-based; reading stopped there
-  std::error_code error;  // the file could not be opened or read
+  int not_text_line = 0;  // 1-based; UTF-16 that does not decode; reading stopped there
+  std::optional<utf8::TextEncoding> utf16;  // the file is UTF-16 in this byte order
+  std::error_code error;                    // the file could not be opened or read
 };
+
+// UTF-16 from the first bytes of a file. A table in UTF-16 has NUL bytes (the high byte
+// of every space, line end and Latin letter), all on the same side of its units; a text
+// in an 8-bit encoding has none. With a byte-order mark (what Windows editors write) the
+// mark decides.
+std::optional<utf8::TextEncoding> DetectUtf16(std::string_view head) {
+  if (head.find('\0') == std::string_view::npos) return std::nullopt;
+  if (head.starts_with("\xFF\xFE")) return utf8::TextEncoding::Utf16Le;
+  if (head.starts_with("\xFE\xFF")) return utf8::TextEncoding::Utf16Be;
+  // Without a mark: NUL bytes on one side only, and many of them (every line end of a
+  // table gives two), not the odd NUL of a binary file.
+  std::size_t even = 0;
+  std::size_t odd = 0;
+  for (std::size_t i = 0; i < head.size(); ++i) {
+    if (head[i] == '\0') ++(i % 2 ? odd : even);
+  }
+  const std::size_t enough = std::max<std::size_t>(2, head.size() / 16);
+  if (even == 0 && odd >= enough) return utf8::TextEncoding::Utf16Le;
+  if (odd == 0 && even >= enough) return utf8::TextEncoding::Utf16Be;
+  return std::nullopt;
+}
+
+// A line of UTF-16 in UTF-8, or nothing when it holds a lone surrogate.
+std::optional<std::string> Utf16Line(std::u16string_view line) {
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char16_t u = line[i];
+    if (u >= 0xDC00 && u <= 0xDFFF) return std::nullopt;
+    if (u >= 0xD800 && u <= 0xDBFF) {
+      if (i + 1 == line.size() || line[i + 1] < 0xDC00 || line[i + 1] > 0xDFFF) return std::nullopt;
+      ++i;
+    }
+  }
+  return utf8::Encode(line);
+}
 
 RawLines ReadLines(const fs::path& path) {
   RawLines raw;
@@ -42,11 +81,58 @@ RawLines ReadLines(const fs::path& path) {
     raw.error = errno != 0 ? LastError() : std::make_error_code(std::errc::io_error);
     return raw;
   }
-  std::string line;
+  std::string line;      // 8-bit
+  std::u16string units;  // UTF-16
   bool after_cr = false;
-  bool pending = false;  // bytes since the last line end
+  bool pending = false;  // units since the last line end
+  int odd_byte = -1;     // UTF-16: the first byte of a unit whose second is in the next chunk
+  bool first_unit = true;
+  const auto full = [&raw] { return raw.lines.size() == static_cast<std::size_t>(kTableRows); };
+  // Ends the line; false when reading stops.
+  const auto end_line = [&]() -> bool {
+    if (raw.utf16) {
+      std::optional<std::string> bytes = Utf16Line(units);
+      units.clear();
+      if (!bytes) {
+        raw.not_text_line = static_cast<int>(raw.lines.size()) + 1;
+        return false;
+      }
+      raw.lines.push_back(std::move(*bytes));
+    } else {
+      raw.lines.push_back(std::move(line));
+      line.clear();
+    }
+    pending = false;
+    return !full();
+  };
+  // Takes one unit (a byte, or a UTF-16 unit); false when reading stops.
+  const auto take = [&](char16_t u) -> bool {
+    if (after_cr) {
+      after_cr = false;
+      if (u == u'\n') return true;
+    }
+    if (u == u'\r') {
+      after_cr = true;
+      return end_line();
+    }
+    pending = true;
+    std::size_t bytes = 0;
+    if (raw.utf16) {
+      units.push_back(u);
+      bytes = 2 * units.size();
+    } else {
+      line.push_back(static_cast<char>(u));
+      bytes = line.size();
+    }
+    if (bytes > kMaxTableLineBytes) {
+      raw.too_long_line = static_cast<int>(raw.lines.size()) + 1;
+      return false;
+    }
+    return true;
+  };
   std::vector<char> chunk(kChunkBytes);
-  while (raw.lines.size() < static_cast<std::size_t>(kTableRows)) {
+  bool first_chunk = true;
+  while (!full()) {
     errno = 0;
     in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
     const auto got = static_cast<std::size_t>(in.gcount());
@@ -54,30 +140,36 @@ RawLines ReadLines(const fs::path& path) {
       raw.error = errno != 0 ? LastError() : std::make_error_code(std::errc::io_error);
       return raw;
     }
+    if (first_chunk) {
+      first_chunk = false;
+      raw.utf16 = DetectUtf16(std::string_view(chunk.data(), got));
+    }
     for (std::size_t i = 0; i < got; ++i) {
-      const char b = chunk[i];
-      if (after_cr) {
-        after_cr = false;
-        if (b == '\n') continue;
-      }
-      if (b == '\r') {
-        raw.lines.push_back(std::move(line));
-        line.clear();
-        pending = false;
-        after_cr = true;
-        if (raw.lines.size() == static_cast<std::size_t>(kTableRows)) return raw;
+      const auto b = static_cast<unsigned char>(chunk[i]);
+      if (!raw.utf16) {
+        if (!take(b)) return raw;
         continue;
       }
-      line.push_back(b);
-      pending = true;
-      if (line.size() > kMaxTableLineBytes) {
-        raw.too_long_line = static_cast<int>(raw.lines.size()) + 1;
-        return raw;
+      if (odd_byte < 0) {
+        odd_byte = b;
+        continue;
       }
+      const auto u = static_cast<char16_t>(
+          *raw.utf16 == utf8::TextEncoding::Utf16Le ? odd_byte | b << 8 : odd_byte << 8 | b);
+      odd_byte = -1;
+      // The byte-order mark is no part of the first line.
+      if (std::exchange(first_unit, false) && u == 0xFEFF) continue;
+      if (!take(u)) return raw;
     }
     if (got < chunk.size()) break;  // end of file
   }
-  if (pending) raw.lines.push_back(std::move(line));
+  if (full()) return raw;
+  if (odd_byte >= 0) {
+    // Half a unit at the end of the file.
+    raw.not_text_line = static_cast<int>(raw.lines.size()) + 1;
+    return raw;
+  }
+  if (pending) end_line();
   return raw;
 }
 
@@ -203,14 +295,22 @@ int RowsFromLines(TranslitTable& table, const RawLines& raw, utf8::TextEncoding 
                   TableLoadReport::Defect* defect) {
   for (int i = 0; i < kTableRows; ++i) {
     if (static_cast<std::size_t>(i) >= raw.lines.size()) {
-      *defect = raw.too_long_line == i + 1 ? TableLoadReport::Defect::LineTooLong
-                                           : TableLoadReport::Defect::MissingLine;
+      *defect = raw.too_long_line == i + 1   ? TableLoadReport::Defect::LineTooLong
+                : raw.not_text_line == i + 1 ? TableLoadReport::Defect::NotText
+                                             : TableLoadReport::Defect::MissingLine;
       return i + 1;
     }
     const std::string& bytes = raw.lines[i];
-    const std::u16string line = encoding == utf8::TextEncoding::Utf8
-                                    ? utf8::Decode(bytes, /*skip_bom=*/i == 0)
-                                    : cp1251::Decode(bytes);
+    // A NUL character belongs to no table: the file is binary data, or UTF-16 read
+    // with the wrong byte order or in pieces.
+    if (bytes.find('\0') != std::string::npos) {
+      *defect = TableLoadReport::Defect::NotText;
+      return i + 1;
+    }
+    // UTF-16 lines come in UTF-8, without the byte-order mark.
+    const std::u16string line = encoding == utf8::TextEncoding::Cp1251
+                                    ? cp1251::Decode(bytes)
+                                    : utf8::Decode(bytes, /*skip_bom=*/i == 0);
     if (line.empty()) {
       *defect = TableLoadReport::Defect::EmptyLine;
       return i + 1;
@@ -232,6 +332,7 @@ int RowsFromLines(TranslitTable& table, const RawLines& raw, utf8::TextEncoding 
 }
 
 utf8::TextEncoding DetectLines(const RawLines& raw) {
+  if (raw.utf16) return *raw.utf16;
   if (!raw.lines.empty() && raw.lines[0].starts_with("\xEF\xBB\xBF")) {
     return utf8::TextEncoding::Utf8;
   }

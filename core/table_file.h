@@ -37,6 +37,7 @@ struct TableLoadReport {
     EmptyLine,    // an empty line among the first 33
     EmptyLatin,   // a line with nothing but spaces after its first character
     LineTooLong,  // a line longer than kMaxTableLineBytes
+    NotText,      // a NUL character, or UTF-16 that does not decode: binary data
   };
   // Why a file could not be read or written (ReadFailed, WriteFailed).
   enum class Failure {
@@ -60,8 +61,10 @@ struct TableLoadReport {
 // with the case derivation. Never throws; any bytes in the file are handled. Reads no
 // more of the file than its first 33 lines. A file that is valid UTF-8 with a non-ASCII
 // byte in those lines, or that starts with the UTF-8 byte-order mark, is read as UTF-8
-// (and left so); any other as Windows-1251. An unusable file is first kept as
-// PATH.bak (or PATH.bak1, PATH.bak2, ... when that exists) and then rewritten; when no
+// (and left so); a file in UTF-16 of either byte order, with or without its mark, as
+// UTF-16 (and left so); any other as Windows-1251. A NUL character in those lines (binary
+// data) makes the file unusable, as does UTF-16 that does not decode. An unusable file is first
+// kept as PATH.bak (or PATH.bak1, PATH.bak2, ... when that exists) and then rewritten; when no
 // backup can be made, it is not rewritten.
 TableLoadReport TableLoad(TranslitTable& table, const std::filesystem::path& path);
 

@@ -38,7 +38,9 @@ DecodeResult DecodeStrict(std::string_view bytes, char16_t* out);
 // How a file that may be Windows-1251 or UTF-8 is read: as UTF-8 when it starts with
 // the byte-order mark, or is entirely valid UTF-8 and holds a non-ASCII byte (a
 // Russian Windows-1251 text practically never is); as Windows-1251 otherwise.
-enum class TextEncoding { Cp1251, Utf8 };
+// How a text file is written. Detect() tells only the 8-bit ones apart; the table file
+// also knows UTF-16, in either byte order.
+enum class TextEncoding { Cp1251, Utf8, Utf16Le, Utf16Be };
 TextEncoding Detect(std::string_view bytes);
 std::u16string DecodeAuto(std::string_view bytes, TextEncoding* used = nullptr);
 

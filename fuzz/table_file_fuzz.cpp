@@ -5,6 +5,7 @@
 // bytes are kept in the backup and the file now holds the built-in rows, which read
 // back as the same table without another rewrite.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,7 +47,129 @@ std::u16string TrimSpaces(std::u16string s) {
   return s;
 }
 
+// The rows from the lines read; `stopped` is the line where reading stopped, and why.
+Expected FromLines(const std::vector<std::string>& lines, int stopped, Defect stop_defect,
+                   Expected e) {
+  for (int row = 0; row < kTableRows; ++row) {
+    if (static_cast<std::size_t>(row) >= lines.size()) {
+      e.bad_line = row + 1;
+      e.defect = stopped == row + 1 ? stop_defect : Defect::MissingLine;
+      return e;
+    }
+    if (lines[row].find('\0') != std::string::npos) {
+      e.bad_line = row + 1;
+      e.defect = Defect::NotText;
+      return e;
+    }
+    const std::u16string text = e.encoding == kirlator::utf8::TextEncoding::Cp1251
+                                    ? kirlator::cp1251::Decode(lines[row])
+                                    : kirlator::utf8::Decode(lines[row], row == 0);
+    if (text.empty()) {
+      e.bad_line = row + 1;
+      e.defect = Defect::EmptyLine;
+      return e;
+    }
+    // The first character, a surrogate pair taken whole.
+    std::size_t first = 1;
+    if (text.size() >= 2 && text[0] >= 0xD800 && text[0] <= 0xDBFF && text[1] >= 0xDC00 &&
+        text[1] <= 0xDFFF) {
+      first = 2;
+    }
+    e.table.CyrSmall[row] = TrimSpaces(text.substr(0, first));
+    e.table.LatSmall[row] = TrimSpaces(text.substr(first));
+    if (e.table.LatSmall[row].empty()) {
+      e.bad_line = row + 1;
+      e.defect = Defect::EmptyLatin;
+      return e;
+    }
+  }
+  return e;
+}
+
+// UTF-16 by the first 16 KiB: NUL bytes there, and a byte-order mark, or NUL bytes on
+// one side only and at least one in 16 bytes (and two).
+std::optional<kirlator::utf8::TextEncoding> PlainUtf16(std::string_view bytes) {
+  const std::string_view head = bytes.substr(0, 16 * 1024);
+  std::size_t even = 0;
+  std::size_t odd = 0;
+  for (std::size_t i = 0; i < head.size(); ++i) {
+    if (head[i] == '\0') ++(i % 2 ? odd : even);
+  }
+  if (even + odd == 0) return std::nullopt;
+  if (head.starts_with("\xFF\xFE")) return kirlator::utf8::TextEncoding::Utf16Le;
+  if (head.starts_with("\xFE\xFF")) return kirlator::utf8::TextEncoding::Utf16Be;
+  const std::size_t enough = std::max<std::size_t>(2, head.size() / 16);
+  if (even == 0 && odd >= enough) return kirlator::utf8::TextEncoding::Utf16Le;
+  if (odd == 0 && even >= enough) return kirlator::utf8::TextEncoding::Utf16Be;
+  return std::nullopt;
+}
+
+bool LoneSurrogate(std::u16string_view s) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const bool high = s[i] >= 0xD800 && s[i] <= 0xDBFF;
+    const bool low = s[i] >= 0xDC00 && s[i] <= 0xDFFF;
+    if (low) return true;
+    if (high) {
+      if (i + 1 == s.size() || s[i + 1] < 0xDC00 || s[i + 1] > 0xDFFF) return true;
+      ++i;
+    }
+  }
+  return false;
+}
+
+// A file in UTF-16: its units (without the mark) split into lines as the bytes are, each
+// line handed on in UTF-8.
+Expected ReadPlainlyUtf16(std::string_view bytes, kirlator::utf8::TextEncoding order) {
+  const bool le = order == kirlator::utf8::TextEncoding::Utf16Le;
+  std::u16string units;
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const auto a = static_cast<unsigned char>(bytes[i]);
+    const auto b = static_cast<unsigned char>(bytes[i + 1]);
+    units += static_cast<char16_t>(le ? a | b << 8 : a << 8 | b);
+  }
+  const bool half_unit = bytes.size() % 2 != 0;
+  if (!units.empty() && units[0] == 0xFEFF) units.erase(0, 1);
+  Expected e;
+  e.encoding = order;
+  std::vector<std::u16string> lines;
+  std::u16string line;
+  int stopped = 0;
+  Defect stop_defect = Defect::None;
+  std::size_t i = 0;
+  for (; i < units.size() && lines.size() < kTableRows; ++i) {
+    if (units[i] == u'\r') {
+      if (LoneSurrogate(line)) {
+        stopped = static_cast<int>(lines.size()) + 1;
+        stop_defect = Defect::NotText;
+        break;
+      }
+      lines.push_back(line);
+      line.clear();
+      if (i + 1 < units.size() && units[i + 1] == u'\n') ++i;
+      continue;
+    }
+    line += units[i];
+    if (2 * line.size() > kirlator::kMaxTableLineBytes) {
+      stopped = static_cast<int>(lines.size()) + 1;
+      stop_defect = Defect::LineTooLong;
+      break;
+    }
+  }
+  if (stopped == 0 && lines.size() < kTableRows) {
+    if (half_unit || LoneSurrogate(line)) {
+      stopped = static_cast<int>(lines.size()) + 1;
+      stop_defect = Defect::NotText;
+    } else if (!line.empty()) {
+      lines.push_back(line);
+    }
+  }
+  std::vector<std::string> utf8_lines;
+  for (const std::u16string& l : lines) utf8_lines.push_back(kirlator::utf8::Encode(l));
+  return FromLines(utf8_lines, stopped, stop_defect, e);
+}
+
 Expected ReadPlainly(std::string_view bytes) {
+  if (const auto order = PlainUtf16(bytes)) return ReadPlainlyUtf16(bytes, *order);
   // Lines end at CR LF, at CR alone and at the end of the file; a lone LF stays in its
   // line. Only the first 33 lines count, and a line longer than the limit stops reading.
   std::vector<std::string> lines;
@@ -79,36 +203,7 @@ Expected ReadPlainly(std::string_view bytes) {
   }
   const bool bom = !lines.empty() && lines[0].starts_with("\xEF\xBB\xBF");
   if (bom || (all_valid && non_ascii)) e.encoding = kirlator::utf8::TextEncoding::Utf8;
-
-  for (int row = 0; row < kTableRows; ++row) {
-    if (static_cast<std::size_t>(row) >= lines.size()) {
-      e.bad_line = row + 1;
-      e.defect = too_long == row + 1 ? Defect::LineTooLong : Defect::MissingLine;
-      return e;
-    }
-    const std::u16string text = e.encoding == kirlator::utf8::TextEncoding::Utf8
-                                    ? kirlator::utf8::Decode(lines[row], row == 0)
-                                    : kirlator::cp1251::Decode(lines[row]);
-    if (text.empty()) {
-      e.bad_line = row + 1;
-      e.defect = Defect::EmptyLine;
-      return e;
-    }
-    // The first character, a surrogate pair taken whole.
-    std::size_t first = 1;
-    if (text.size() >= 2 && text[0] >= 0xD800 && text[0] <= 0xDBFF && text[1] >= 0xDC00 &&
-        text[1] <= 0xDFFF) {
-      first = 2;
-    }
-    e.table.CyrSmall[row] = TrimSpaces(text.substr(0, first));
-    e.table.LatSmall[row] = TrimSpaces(text.substr(first));
-    if (e.table.LatSmall[row].empty()) {
-      e.bad_line = row + 1;
-      e.defect = Defect::EmptyLatin;
-      return e;
-    }
-  }
-  return e;
+  return FromLines(lines, too_long, Defect::LineTooLong, e);
 }
 
 std::string ReadAll(const fs::path& p) {

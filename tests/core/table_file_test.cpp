@@ -149,6 +149,8 @@ struct FileCase {
 TEST(TableFile, EachKindOfFileGivesItsOutcome) {
   constexpr auto Cp1251 = utf8::TextEncoding::Cp1251;
   constexpr auto Utf8 = utf8::TextEncoding::Utf8;
+  constexpr auto Utf16Le = utf8::TextEncoding::Utf16Le;
+  constexpr auto Utf16Be = utf8::TextEncoding::Utf16Be;
   const FileCase cases[] = {
       {"builtin.CHR", Outcome::UsedFile, 0, Defect::None, Cp1251, {}},
       {"upper-case.CHR", Outcome::UsedFile, 0, Defect::None, Cp1251, {}},
@@ -174,14 +176,18 @@ TEST(TableFile, EachKindOfFileGivesItsOutcome) {
        Defect::None,
        Cp1251,
        {{2, u"б", u"b\nextra"}}},
-      {"nul-in-a-line.CHR",
-       Outcome::UsedFile,
-       0,
-       Defect::None,
-       Cp1251,
-       {{1, u"а", std::u16string(u"a\0b", 3)}}},
       {"utf8.CHR", Outcome::UsedFile, 0, Defect::None, Utf8, {}},
       {"utf8-bom.CHR", Outcome::UsedFile, 0, Defect::None, Utf8, {}},
+      // What Windows editors save as "Unicode", and the same without the mark.
+      {"utf16le-bom.CHR", Outcome::UsedFile, 0, Defect::None, Utf16Le, {}},
+      {"utf16be-bom.CHR", Outcome::UsedFile, 0, Defect::None, Utf16Be, {}},
+      {"utf16le.CHR", Outcome::UsedFile, 0, Defect::None, Utf16Le, {}},
+      {"utf16be.CHR", Outcome::UsedFile, 0, Defect::None, Utf16Be, {}},
+      {"utf16le-thirty-two-lines.CHR", Outcome::Repaired, 33, Defect::MissingLine, Utf16Le, {}},
+      {"utf16le-lone-surrogate.CHR", Outcome::Repaired, 4, Defect::NotText, Utf16Le, {}},
+      {"utf16le-half-unit.CHR", Outcome::Repaired, 33, Defect::NotText, Utf16Le, {}},
+      // A NUL byte is binary data, not a character of a table.
+      {"nul-in-a-line.CHR", Outcome::Repaired, 1, Defect::NotText, Cp1251, {}},
       {"empty.CHR", Outcome::Repaired, 1, Defect::MissingLine, Cp1251, {}},
       {"thirty-two-lines.CHR", Outcome::Repaired, 33, Defect::MissingLine, Cp1251, {}},
       {"fifth-line-letter-only.CHR", Outcome::Repaired, 5, Defect::EmptyLatin, Cp1251, {}},
@@ -228,22 +234,21 @@ TEST(TableFile, UpperCaseLinesAndHardSignFirstAfterSorting) {
   EXPECT_EQ(t.CyrSmall[32], u"ь");
 }
 
-TEST(TableFile, BinaryBytesAreReadAsCharacters) {
-  // Bytes 0x00 to 0xFF over and over: CR (0x0D) ends each line, LF and NUL stay in it.
+TEST(TableFile, BinaryBytesMakeTheFileUnusable) {
+  // Bytes 0x00 to 0xFF over and over: the NUL at the start of the first line is binary
+  // data, never a character of a table.
   ScratchDir dir;
   const fs::path file = dir / "KIRLATOR.CHR";
   const std::string original = ReadBytes(Fixture("all-bytes.CHR"));
   WriteBytes(file, original);
   TranslitTable t;
   const TableLoadReport r = TableLoad(t, file);
-  EXPECT_EQ(r.outcome, Outcome::UsedFile);
-  EXPECT_EQ(r.encoding, utf8::TextEncoding::Cp1251);
-  EXPECT_EQ(t.CyrSmall[0], std::u16string(1, u'\0'));
-  EXPECT_EQ(t.LatSmall[0], u"\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C");
-  EXPECT_EQ(t.CyrSmall[1], u"\x0E");
-  EXPECT_EQ(t.LatSmall[1].size(), 254u);
-  EXPECT_EQ(t.LatSmall[1].back(), u'\x0C');
-  EXPECT_EQ(ReadBytes(file), original);
+  EXPECT_EQ(r.outcome, Outcome::Repaired);
+  EXPECT_EQ(r.bad_line, 1);
+  EXPECT_EQ(r.defect, Defect::NotText);
+  EXPECT_EQ(t, Derived({}));
+  EXPECT_EQ(ReadBytes(r.backup), original);
+  EXPECT_EQ(ReadBytes(file), BuiltinTableFileBytes());
 }
 
 TEST(TableFile, OverlongLinesMakeTheFileUnusable) {

@@ -117,7 +117,7 @@ TEST(TableCheck, FamiliesHoldOnlySequencesThatFailOnTheirOwn) {
 // A prefix code: every equivalent is "q" and a character other than "q", so a Latin
 // text splits into equivalents in one way only, in every case.
 TEST(TableCheck, PrefixCodeTableIsReversible) {
-  const std::u16string_view second = u"abcdefghijklmnoprstuvwxyz0123456";
+  const std::u16string_view second = u"abcdefghijklmnoprstuvwxyz01234567";
   std::vector<std::pair<int, std::u16string>> changes;
   for (int r = 0; r < kTableRows; ++r) {
     changes.push_back({r + 1, std::u16string(BuiltinRows()[static_cast<std::size_t>(r)].cyr) +
