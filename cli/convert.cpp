@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "cli/pieces.h"
+#include "core/messages.h"
 
 namespace kirlator::cli {
 
@@ -72,11 +73,13 @@ StreamOutcome ConvertStream(Source& source, Sink& sink, const Options& options, 
     // What was read before a failure is still converted and written, as iconv does.
     const bool last = at_end || !decoded;
     converted.clear();
-    if (converter.Feed(units, converted) != TextConverter::Status::Ok) {
-      outcome.kind = StreamOutcome::Kind::CaseUndecided;
+    TextConverter::Status status = converter.Feed(units, converted);
+    if (status == TextConverter::Status::Ok && last) status = converter.Finish(converted);
+    if (status != TextConverter::Status::Ok) {
+      outcome.kind = status == TextConverter::Status::TooLong ? StreamOutcome::Kind::TooLong
+                                                              : StreamOutcome::Kind::CaseUndecided;
       return outcome;
     }
-    if (last) converter.Finish(converted);
     bytes.clear();
     bool encoded = encoder.Encode(converted, bytes);
     if (encoded && last) encoded = encoder.Finish(bytes);
@@ -132,6 +135,9 @@ void Conversion::Tell(const std::string& name, const StreamOutcome& o, Encoding 
       break;
     case StreamOutcome::Kind::WriteFailed:
       break;  // the caller names its output
+    case StreamOutcome::Kind::TooLong:
+      report_.Say(name + ": перевод остановлен: " + messages::ResultTooLong());
+      break;
     case StreamOutcome::Kind::CaseUndecided:
       report_.Say(name +
                   ": --case-aware не может решить, писать ли заглавными одиночные заглавные "

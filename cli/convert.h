@@ -20,7 +20,15 @@ namespace kirlator::cli {
 
 // How converting one input ended.
 struct StreamOutcome {
-  enum class Kind { Done, ReadFailed, InvalidUtf8, Unmappable, WriteFailed, CaseUndecided };
+  enum class Kind {
+    Done,
+    ReadFailed,
+    InvalidUtf8,
+    Unmappable,
+    WriteFailed,
+    CaseUndecided,
+    TooLong,  // the result would outgrow the conversion's limit
+  };
   Kind kind = Kind::Done;
   std::error_code error;       // ReadFailed, WriteFailed
   std::uint64_t offset = 0;    // InvalidUtf8: the first bad byte

@@ -120,8 +120,10 @@ ReplacementChain::ReplacementChain(const TranslitTable& ordered, Direction direc
   }
 }
 
-void ReplacementChain::Run(std::size_t first_stage, std::u16string_view text, std::u16string& out) {
+bool ReplacementChain::Run(std::size_t first_stage, std::u16string_view text, std::u16string& out) {
   a_.assign(text);
+  // No stage may hold or give more than the growth limit of all that was pushed.
+  const std::size_t limit = std::max(pushed_ * kMaxGrowth, kMinResultLimit);
   for (std::size_t k = first_stage; k < stages_.size(); ++k) {
     Stage& s = stages_[k];
     if (s.search.empty()) continue;  // an empty search string replaces nothing
@@ -135,6 +137,7 @@ void ReplacementChain::Run(std::size_t first_stage, std::u16string_view text, st
       b_.append(s.held, i, at - i);
       b_ += s.insert;
       i = at + m;
+      if (b_.size() + given_ > limit) return false;
     }
     // An occurrence may still start in the last m - 1 units, with units yet to come.
     const std::size_t safe = std::max(i, s.held.size() >= m - 1 ? s.held.size() - (m - 1) : 0);
@@ -142,17 +145,23 @@ void ReplacementChain::Run(std::size_t first_stage, std::u16string_view text, st
     s.held.erase(0, safe);
     std::swap(a_, b_);
   }
+  given_ += a_.size();
   out += a_;
+  return true;
 }
 
-void ReplacementChain::Push(std::u16string_view text, std::u16string& out) { Run(0, text, out); }
+bool ReplacementChain::Push(std::u16string_view text, std::u16string& out) {
+  pushed_ += text.size();
+  return Run(0, text, out);
+}
 
-void ReplacementChain::Finish(std::u16string& out) {
+bool ReplacementChain::Finish(std::u16string& out) {
   for (std::size_t k = 0; k < stages_.size(); ++k) {
     const std::u16string held = std::move(stages_[k].held);
     stages_[k].held.clear();
-    Run(k + 1, held, out);
+    if (!Run(k + 1, held, out)) return false;
   }
+  return true;
 }
 
 TextConverter::TextConverter(const TranslitTable& ordered, Direction direction, bool case_aware,
@@ -191,30 +200,40 @@ TextConverter::TextConverter(const TranslitTable& ordered, Direction direction, 
 
 TextConverter::~TextConverter() = default;
 
-void TextConverter::ConvertPiece(std::u16string_view piece, std::u16string& out) {
+bool TextConverter::ConvertPiece(std::u16string_view piece, std::u16string& out) {
+  ConversionError error = ConversionError::None;
   if (!case_aware_) {
     if (single_) {
-      out += single_->Convert(piece);
+      out += single_->Convert(piece, &error);
     } else {
       std::u16string result;
       UninterruptedHost host;
-      Conv(table_, direction_, piece, result, host);
+      error = Conv(table_, direction_, piece, result, host);
       out += result;
     }
-    return;
+    return error == ConversionError::None;
   }
   // A single capital that no word of two or more letters follows takes the case of the
   // one before it, which may stand in an earlier piece: that word leads the piece, and
   // its own conversion is taken off again.
   std::u16string text = context_;
   text += piece;
-  const std::u16string result = ConvertCaseAware(table_, direction_, text);
+  const std::u16string result = ConvertCaseAware(table_, direction_, text, &error);
+  if (error != ConversionError::None) return false;
   out.append(result, std::min(context_out_.size(), result.size()));
   if (!next_context_.empty()) {
     context_ = std::move(next_context_);
     next_context_.clear();
-    context_out_ = ConvertCaseAware(table_, direction_, context_);
+    context_out_ = ConvertCaseAware(table_, direction_, context_, &error);
   }
+  return error == ConversionError::None;
+}
+
+TextConverter::Status TextConverter::Check(std::size_t out_before, const std::u16string& out) {
+  // A stream holds only a piece at a time, so only the growth counts, not the ceiling
+  // of a conversion held in memory.
+  given_ += out.size() - out_before;
+  return given_ > std::max(fed_ * kMaxGrowth, kMinResultLimit) ? Status::TooLong : Status::Ok;
 }
 
 std::size_t TextConverter::LastCut(std::u16string_view text) {
@@ -278,16 +297,19 @@ std::size_t TextConverter::LastCut(std::u16string_view text) {
 }
 
 TextConverter::Status TextConverter::Feed(std::u16string_view text, std::u16string& out) {
+  fed_ += text.size();
+  const std::size_t out_before = out.size();
   if (chain_) {
     // A long stretch without a cut goes through the chain until a unit that ends it.
     std::size_t q = 0;
     while (q < text.size() && !(unit_class_[text[q]] & kCut)) ++q;
     if (q == text.size()) {
-      chain_->Push(text, out);
-      return Status::Ok;
+      if (!chain_->Push(text, out)) return Status::TooLong;
+      return Check(out_before, out);
     }
-    chain_->Push(text.substr(0, q + 1), out);
-    chain_->Finish(out);
+    if (!chain_->Push(text.substr(0, q + 1), out) || !chain_->Finish(out)) {
+      return Status::TooLong;
+    }
     chain_.reset();
     text.remove_prefix(q + 1);
   }
@@ -295,36 +317,39 @@ TextConverter::Status TextConverter::Feed(std::u16string_view text, std::u16stri
   if (cut == 0) {
     held_ += text;
     if (case_aware_) {
-      return held_.size() > kMaxCaseHold ? Status::CaseUndecided : Status::Ok;
+      return held_.size() > kMaxCaseHold ? Status::CaseUndecided : Check(out_before, out);
     }
     if (held_.size() > hold_units_) {
       chain_ = std::make_unique<ReplacementChain>(table_, direction_);
-      chain_->Push(held_, out);
+      if (!chain_->Push(held_, out)) return Status::TooLong;
       held_.clear();
     }
-    return Status::Ok;
+    return Check(out_before, out);
   }
+  bool ok = true;
   if (held_.empty()) {
-    ConvertPiece(text.substr(0, cut), out);
+    ok = ConvertPiece(text.substr(0, cut), out);
   } else {
     held_ += text.substr(0, cut);
-    ConvertPiece(held_, out);
+    ok = ConvertPiece(held_, out);
   }
+  if (!ok) return Status::TooLong;
   held_.assign(text.substr(cut));
-  return Status::Ok;
+  return Check(out_before, out);
 }
 
 TextConverter::Status TextConverter::Finish(std::u16string& out) {
+  const std::size_t out_before = out.size();
   if (chain_) {
-    chain_->Finish(out);
+    if (!chain_->Finish(out)) return Status::TooLong;
     chain_.reset();
   }
   if (!held_.empty()) {
     next_context_.clear();
-    ConvertPiece(held_, out);
+    if (!ConvertPiece(held_, out)) return Status::TooLong;
     held_.clear();
   }
-  return Status::Ok;
+  return Check(out_before, out);
 }
 
 Encoder::Encoder(Encoding encoding, Unmappable unmappable)

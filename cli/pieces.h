@@ -55,9 +55,11 @@ class Decoder {
 class ReplacementChain {
  public:
   ReplacementChain(const TranslitTable& ordered, Direction direction);
-  void Push(std::u16string_view text, std::u16string& out);
+  // False when the text would outgrow the conversion's limit (ResultLimit of what was
+  // pushed so far); nothing more is then worth pushing.
+  bool Push(std::u16string_view text, std::u16string& out);
   // The end of the text: what every stage holds goes through the ones after it.
-  void Finish(std::u16string& out);
+  bool Finish(std::u16string& out);
 
  private:
   struct Stage {
@@ -65,9 +67,11 @@ class ReplacementChain {
     std::u16string insert;
     std::u16string held;
   };
-  void Run(std::size_t first_stage, std::u16string_view text, std::u16string& out);
+  bool Run(std::size_t first_stage, std::u16string_view text, std::u16string& out);
   std::vector<Stage> stages_;
   std::u16string a_, b_;
+  std::size_t pushed_ = 0;  // units pushed so far
+  std::size_t given_ = 0;   // units given out so far
 };
 
 // The conversion of a text that arrives in pieces. A piece ends right after a unit that
@@ -77,7 +81,9 @@ class ReplacementChain {
 // stretch longer than `hold_units` without such a unit goes through ReplacementChain.
 class TextConverter {
  public:
-  enum class Status { Ok, CaseUndecided };
+  // TooLong: the result would outgrow ResultLimit of the text fed so far (a table whose
+  // rows feed on their own insertions, or very long rows).
+  enum class Status { Ok, CaseUndecided, TooLong };
   // Longest stretch --case-aware holds while a single capital waits for its word.
   static constexpr std::size_t kMaxCaseHold = std::size_t{8} << 20;
 
@@ -89,7 +95,10 @@ class TextConverter {
   Status Finish(std::u16string& out);
 
  private:
-  void ConvertPiece(std::u16string_view piece, std::u16string& out);
+  // False when the piece's result would outgrow its limit.
+  bool ConvertPiece(std::u16string_view piece, std::u16string& out);
+  // TooLong once what was given out outgrows the limit of what was fed.
+  Status Check(std::size_t out_before, const std::u16string& out);
   std::size_t LastCut(std::u16string_view text);  // in `text`, after the scan state
 
   const TranslitTable& table_;
@@ -101,6 +110,8 @@ class TextConverter {
   std::u16string held_;
   std::unique_ptr<ReplacementChain> chain_;  // while a long stretch goes through it
   std::u16string piece_;
+  std::size_t fed_ = 0;    // units fed so far
+  std::size_t given_ = 0;  // units of result so far
 
   // --case-aware: the words seen so far, and the last word of two or more letters with
   // the unit after it, which decides a single capital that no such word follows.

@@ -195,11 +195,17 @@ class OneTable {
       : table_(table),
         direction_(direction),
         single_(SinglePassConverter::Build(table, direction)) {}
-  std::u16string operator()(std::u16string_view text) const {
-    if (single_) return single_->Convert(text);
-    UninterruptedHost host;
+  // Sets `error` when the text would outgrow its limit; it stays set.
+  std::u16string operator()(std::u16string_view text, ConversionError& error) const {
+    ConversionError e = ConversionError::None;
     std::u16string result;
-    Conv(table_, direction_, text, result, host);
+    if (single_) {
+      result = single_->Convert(text, &e);
+    } else {
+      UninterruptedHost host;
+      e = Conv(table_, direction_, text, result, host);
+    }
+    if (e != ConversionError::None) error = e;
     return result;
   }
 
@@ -222,14 +228,12 @@ std::size_t FindUnit(const std::u16string& s, std::size_t from, char16_t unit) {
   return s.find(unit, from);
 }
 
-}  // namespace
-
-std::u16string ConvertCaseAware(const TranslitTable& ordered, Direction direction,
-                                std::u16string_view text) {
+std::u16string ConvertCaseAwareOrEmpty(const TranslitTable& ordered, Direction direction,
+                                       std::u16string_view text, ConversionError& error) {
   const Words words = SplitWords(text, UnitClasses(ordered, direction));
   const std::vector<Stretch>& stretches = words.stretches;
   const OneTable ordinary(ordered, direction);
-  if (stretches.size() == 1 && !stretches[0].capitals) return ordinary(text);
+  if (stretches.size() == 1 && !stretches[0].capitals) return ordinary(text, error);
 
   // Converting a stretch of words and what lies between them in one piece gives the
   // same text as converting word by word, since no replacement reaches past a word.
@@ -241,7 +245,10 @@ std::u16string ConvertCaseAware(const TranslitTable& ordered, Direction directio
   if (!separator) {
     for (const Stretch& s : stretches) {
       const std::u16string_view piece = text.substr(s.begin, s.end - s.begin);
-      out += s.capitals ? capitals(piece) : ordinary(piece);
+      out += s.capitals ? capitals(piece, error) : ordinary(piece, error);
+      // Each piece has a limit of its own; the whole keeps to the text's.
+      if (out.size() > ResultLimit(text.size())) error = ConversionError::ResultTooLong;
+      if (error != ConversionError::None) return {};
     }
     return out;
   }
@@ -254,7 +261,8 @@ std::u16string ConvertCaseAware(const TranslitTable& ordered, Direction directio
     joined[s.capitals] += text.substr(s.begin, s.end - s.begin);
     joined[s.capitals] += *separator;
   }
-  const std::u16string converted[2] = {ordinary(joined[0]), capitals(joined[1])};
+  const std::u16string converted[2] = {ordinary(joined[0], error), capitals(joined[1], error)};
+  if (error != ConversionError::None) return {};
   std::size_t at[2] = {0, 0};
   out.reserve(converted[0].size() + converted[1].size());
   for (const Stretch& s : stretches) {
@@ -264,6 +272,17 @@ std::u16string ConvertCaseAware(const TranslitTable& ordered, Direction directio
     out.append(c, from, end - from);
     from = end + 1;
   }
+  return out;
+}
+
+}  // namespace
+
+std::u16string ConvertCaseAware(const TranslitTable& ordered, Direction direction,
+                                std::u16string_view text, ConversionError* error) {
+  ConversionError failed = ConversionError::None;
+  std::u16string out = ConvertCaseAwareOrEmpty(ordered, direction, text, failed);
+  if (error) *error = failed;
+  if (failed != ConversionError::None) out.clear();
   return out;
 }
 

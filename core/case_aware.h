@@ -24,7 +24,9 @@ namespace kirlator {
 // Every other word, and everything between words, converts exactly as the ordinary
 // conversion does: no search string holds a character that is not a letter of the
 // table, so no replacement ever reaches across a word boundary.
+// Like the ordinary conversion, it stops with nothing (and `error` set, when given) when
+// a text would outgrow its ResultLimit.
 std::u16string ConvertCaseAware(const TranslitTable& ordered, Direction direction,
-                                std::u16string_view text);
+                                std::u16string_view text, ConversionError* error = nullptr);
 
 }  // namespace kirlator

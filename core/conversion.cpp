@@ -64,7 +64,10 @@ class BufferPool {
 class Text {
  public:
   explicit Text(std::u16string_view source)
-      : current_(BufferPool::Take()), spare_(BufferPool::Take()), length_(source.size()) {
+      : current_(BufferPool::Take()),
+        spare_(BufferPool::Take()),
+        length_(source.size()),
+        limit_(ResultLimit(source.size())) {
     CopyUnits(current_.Reserve(length_), source.data(), length_);
   }
   ~Text() {
@@ -75,6 +78,8 @@ class Text {
   Text& operator=(const Text&) = delete;
 
   void Replace(std::u16string_view search, std::u16string_view insert);
+  // A replacement would have made the text longer than its limit; it was not made.
+  bool too_long() const { return too_long_; }
   void CopyTo(std::u16string& out) {
     if (length_ == 0) {
       out.clear();
@@ -87,6 +92,8 @@ class Text {
   Buffer current_;
   Buffer spare_;
   std::size_t length_;
+  std::size_t limit_;
+  bool too_long_ = false;
 };
 
 // Every non-overlapping occurrence of `search`, left to right, replaced by `insert`.
@@ -118,12 +125,23 @@ void Text::Replace(std::u16string_view search, std::u16string_view insert) {
   }
   const std::size_t first = kernel::FindNext(s, n, 0, search);
   if (first == n) return;
+  if (bound > limit_) {
+    // Only the exact count tells whether this one outgrows the limit.
+    std::size_t count = 0;
+    for (std::size_t p = first; p < n; p = kernel::FindNext(s, n, p + m, search)) ++count;
+    bound = n + count * (insert.size() - m);
+    if (bound > limit_) {
+      too_long_ = true;
+      return;
+    }
+  }
   length_ = kernel::Rebuild(s, n, first, search, insert, spare_.Reserve(bound));
   std::swap(current_, spare_);
 }
 
-void RunPasses(const TranslitTable& table, Direction direction, std::u16string_view source,
-               std::u16string& result, ConversionHost& host) {
+ConversionError RunPasses(const TranslitTable& table, Direction direction,
+                          std::u16string_view source, std::u16string& result,
+                          ConversionHost& host) {
   const Columns cols = ColumnsFor(table, direction);
   // The pass works on its own copy: the source may change while the event loop runs.
   Text text(source);
@@ -132,10 +150,15 @@ void RunPasses(const TranslitTable& table, Direction direction, std::u16string_v
     if (host.ConvRunning() == 0) break;
     const int i = n - 1;
     text.Replace(cols.search_small[i], cols.insert_small[i]);
-    text.Replace(cols.search_big[i], cols.insert_big[i]);
+    if (!text.too_long()) text.Replace(cols.search_big[i], cols.insert_big[i]);
+    if (text.too_long()) {
+      result.clear();
+      return ConversionError::ResultTooLong;
+    }
     host.Pict1Prn(ProgressAfterRow(n));
   }
   text.CopyTo(result);
+  return ConversionError::None;
 }
 
 }  // namespace
@@ -169,19 +192,25 @@ std::int16_t ProgressAfterRow(int n) {
   return static_cast<std::int16_t>(std::lround(n / 33.0 * 100.0));
 }
 
-void ConvCyrLat(const TranslitTable& table, std::u16string_view source, std::u16string& result,
-                ConversionHost& host) {
-  RunPasses(table, Direction::ToLatin, source, result, host);
+std::size_t ResultLimit(std::size_t source_units) {
+  const std::size_t grown =
+      source_units > kMaxResultUnits / kMaxGrowth ? kMaxResultUnits : source_units * kMaxGrowth;
+  return std::min(std::max(grown, kMinResultLimit), kMaxResultUnits);
 }
 
-void ConvLatCyr(const TranslitTable& table, std::u16string_view source, std::u16string& result,
-                ConversionHost& host) {
-  RunPasses(table, Direction::ToCyrillic, source, result, host);
+ConversionError ConvCyrLat(const TranslitTable& table, std::u16string_view source,
+                           std::u16string& result, ConversionHost& host) {
+  return RunPasses(table, Direction::ToLatin, source, result, host);
 }
 
-void Conv(const TranslitTable& table, Direction direction, std::u16string_view source,
-          std::u16string& result, ConversionHost& host) {
-  RunPasses(table, direction, source, result, host);
+ConversionError ConvLatCyr(const TranslitTable& table, std::u16string_view source,
+                           std::u16string& result, ConversionHost& host) {
+  return RunPasses(table, Direction::ToCyrillic, source, result, host);
+}
+
+ConversionError Conv(const TranslitTable& table, Direction direction, std::u16string_view source,
+                     std::u16string& result, ConversionHost& host) {
+  return RunPasses(table, direction, source, result, host);
 }
 
 }  // namespace kirlator

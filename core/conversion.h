@@ -64,16 +64,35 @@ struct Replacement {
 // lower-case pair before the upper-case pair. The views are into `table`.
 std::vector<Replacement> Replacements(const TranslitTable& table, Direction direction);
 
+// How long a conversion may let its text grow, on the way or as its result. A table that
+// makes sense writes a few letters for a letter (the built-in one at most 3, the
+// long-winded ready tables 4, a spelling-out table perhaps 10), so 64 times the source
+// is generous for any of them; a table whose rows feed on what earlier rows inserted
+// (33 rows "а аа" double the text 33 times) or write thousands of letters for one then
+// stops long before memory runs out. Short sources may always grow to kMinResultLimit,
+// so that one long row still converts a word; no conversion goes past kMaxResultUnits.
+inline constexpr std::size_t kMaxGrowth = 64;
+inline constexpr std::size_t kMinResultLimit = std::size_t{1} << 16;
+inline constexpr std::size_t kMaxResultUnits = std::size_t{1} << 30;  // 2 GiB of UTF-16
+std::size_t ResultLimit(std::size_t source_units);
+
+enum class ConversionError {
+  None,
+  ResultTooLong,  // the text would outgrow ResultLimit(source): no result
+};
+
 // The 66 ordered whole-text replacements. `result` receives the converted text or,
 // after a stop, the text with the rows done so far applied; it is written only on
 // return, and `source` is copied before the first yield, so `source` may view
 // `result` itself or a string that changes while the event loop runs.
-void ConvCyrLat(const TranslitTable& table, std::u16string_view source, std::u16string& result,
-                ConversionHost& host);
-void ConvLatCyr(const TranslitTable& table, std::u16string_view source, std::u16string& result,
-                ConversionHost& host);
+// A text that would outgrow ResultLimit ends the pass at that row, with `result` empty
+// and ResultTooLong returned.
+ConversionError ConvCyrLat(const TranslitTable& table, std::u16string_view source,
+                           std::u16string& result, ConversionHost& host);
+ConversionError ConvLatCyr(const TranslitTable& table, std::u16string_view source,
+                           std::u16string& result, ConversionHost& host);
 // ConvCyrLat for ToLatin, ConvLatCyr for ToCyrillic.
-void Conv(const TranslitTable& table, Direction direction, std::u16string_view source,
-          std::u16string& result, ConversionHost& host);
+ConversionError Conv(const TranslitTable& table, Direction direction, std::u16string_view source,
+                     std::u16string& result, ConversionHost& host);
 
 }  // namespace kirlator

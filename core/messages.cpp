@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "conversion.h"
 #include "utf8.h"
 
 namespace kirlator::messages {
@@ -170,6 +171,12 @@ std::string TableDefect(TableLoadReport::Defect defect, int line) {
       break;
   }
   return at;
+}
+
+std::string ResultTooLong() {
+  static_assert(kMaxGrowth == 64, "the text names the growth limit");
+  return "результат стал бы больше чем в 64 раза длиннее исходного текста: строки таблицы "
+         "вставляют то, что находят следующие строки, или слишком длинные";
 }
 
 TextPosition PositionOf(std::u16string_view text, std::size_t index) {

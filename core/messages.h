@@ -27,6 +27,10 @@ std::string TableFailure(const TableLoadReport& report);
 // What makes a table file unusable: "строка 5: нет латинской части".
 std::string TableDefect(TableLoadReport::Defect defect, int line);
 
+// Why a conversion gave no result: its text would have outgrown ResultLimit (kMaxGrowth
+// times the source).
+std::string ResultTooLong();
+
 // 1-based line and column of the character that starts at code unit `index`. A line
 // ends at LF, at CR LF or at a CR alone; the CR and the LF of a CR LF are one line end
 // and stand at the same place. Columns count characters: a surrogate pair is one column.

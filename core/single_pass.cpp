@@ -175,7 +175,8 @@ class SinglePassConverter::Scan {
         quick_(conv.quick_.data()),
         units_(conv.units_.data()) {}
 
-  std::u16string Run() const;
+  // Empty, with `error` set, when the result outgrows ResultLimit of the text.
+  std::u16string Run(ConversionError& error) const;
 
  private:
   struct At {
@@ -266,7 +267,7 @@ inline SinglePassConverter::Scan::At SinglePassConverter::Scan::Step(std::uint32
   return {p + 1 + rest, o};
 }
 
-std::u16string SinglePassConverter::Scan::Run() const {
+std::u16string SinglePassConverter::Scan::Run(ConversionError& error) const {
   const char16_t* const s = s_;
   const std::size_t n = n_;
   const std::uint32_t* const lookup = lookup_;
@@ -285,11 +286,20 @@ std::u16string SinglePassConverter::Scan::Run() const {
   out.resize((conv_.never_longer_ ? n : n + n / 4) + room);
   std::size_t o = 0;
   std::size_t p = 0;
+  const std::size_t limit = ResultLimit(n);
 
   // Which loop a block takes follows from what the block before it met.
   bool ascii_leads = false;
   while (p < n) {
-    if (out.size() - o < room) out.resize(std::max(out.size() * 2, o + room));
+    if (out.size() - o < room) {
+      // Checked only when the result outgrows its room, which a result within its limit
+      // seldom does.
+      if (o > limit) {
+        error = ConversionError::ResultTooLong;
+        return {};
+      }
+      out.resize(std::max(out.size() * 2, o + room));
+    }
     char16_t* const w = out.data();
     const std::size_t end = std::min(n, p + block);
     std::size_t wide = 0;   // units beyond ASCII the table has no answer for
@@ -341,19 +351,31 @@ std::u16string SinglePassConverter::Scan::Run() const {
     }
     ascii_leads = ascii_leads ? wide * 8 < block : leads * 32 > block;
   }
+  if (o > limit) {
+    error = ConversionError::ResultTooLong;
+    return {};
+  }
   out.resize(o);
   return out;
 }
 
-std::u16string SinglePassConverter::Convert(std::u16string_view text) const {
-  return Scan(*this, text).Run();
+std::u16string SinglePassConverter::Convert(std::u16string_view text,
+                                            ConversionError* error) const {
+  ConversionError e = ConversionError::None;
+  std::u16string out = Scan(*this, text).Run(e);
+  if (error) *error = e;
+  return out;
 }
 
-std::u16string Convert(const TranslitTable& table, Direction direction, std::u16string_view text) {
-  if (auto single = SinglePassConverter::Build(table, direction)) return single->Convert(text);
+std::u16string Convert(const TranslitTable& table, Direction direction, std::u16string_view text,
+                       ConversionError* error) {
+  if (auto single = SinglePassConverter::Build(table, direction)) {
+    return single->Convert(text, error);
+  }
   UninterruptedHost host;
   std::u16string result;
-  Conv(table, direction, text, result, host);
+  const ConversionError e = Conv(table, direction, text, result, host);
+  if (error) *error = e;
   return result;
 }
 

@@ -32,7 +32,9 @@ class SinglePassConverter {
   static constexpr std::size_t kMaxSearchLength = 256;
 
   static std::optional<SinglePassConverter> Build(const TranslitTable& table, Direction direction);
-  std::u16string Convert(std::u16string_view text) const;
+  // A result that would outgrow ResultLimit(text) is not made: empty, with `error` (when
+  // given) set to ResultTooLong.
+  std::u16string Convert(std::u16string_view text, ConversionError* error = nullptr) const;
 
  private:
   SinglePassConverter() = default;
@@ -86,7 +88,9 @@ class SinglePassConverter {
 };
 
 // The converted text: by the single scan when the table allows it, otherwise by the 66
-// passes without interruption.
-std::u16string Convert(const TranslitTable& table, Direction direction, std::u16string_view text);
+// passes without interruption. Empty, with `error` (when given) set, when it would
+// outgrow ResultLimit(text).
+std::u16string Convert(const TranslitTable& table, Direction direction, std::u16string_view text,
+                       ConversionError* error = nullptr);
 
 }  // namespace kirlator

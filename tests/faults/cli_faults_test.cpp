@@ -107,6 +107,43 @@ TEST_F(CliFaults, LargeInputStreamsInBoundedMemory) {
   }
 }
 
+// A table that feeds on its own insertions, and one that writes thousands of letters
+// for one, stop at the limit of 64 times the input (the single scan and the 66 passes
+// alike) with the reason, and nothing on standard output.
+TEST_F(CliFaults, ResultBeyondItsLimitStopsWithTheReason) {
+  std::string multiplying;
+  for (int row = 0; row < 33; ++row) multiplying += "\xE0 \xE0\xE0\r\n";
+  std::string long_row = BuiltinTableFileBytes();
+  long_row.replace(0, long_row.find("\r\n"), "\xE0 " + std::string(4000, 'q'));
+  WriteBytes(dir_ / "multiplying.CHR", multiplying);
+  WriteBytes(dir_ / "long-row.CHR", long_row);
+  WriteBytes(dir_ / "in.txt", std::string(5000, '\xE0'));
+  const std::string reason =
+      ": перевод остановлен: результат стал бы больше чем в 64 раза длиннее исходного "
+      "текста: строки таблицы вставляют то, что находят следующие строки, или слишком "
+      "длинные\n";
+  for (const char* table : {"multiplying.CHR", "long-row.CHR"}) {
+    for (const char* mode : {"", "--case-aware"}) {
+      SCOPED_TRACE(std::string(table) + " " + mode);
+      std::vector<std::string> args = {"--to-latin",
+                                       "--encoding",
+                                       "cp1251",
+                                       "--table",
+                                       (dir_ / table).string(),
+                                       (dir_ / "in.txt").string()};
+      if (*mode) args.push_back(mode);
+      std::istringstream in;
+      std::ostringstream out;
+      std::ostringstream err;
+      cli::Environment env;
+      env.exe_dir = dir_.path();
+      EXPECT_EQ(cli::Run(args, in, out, err, env), 1);
+      EXPECT_EQ(out.str(), "");
+      EXPECT_EQ(err.str(), "kirlator-cli: «" + (dir_ / "in.txt").string() + "»" + reason);
+    }
+  }
+}
+
 TEST_F(CliFaults, InputItMayNotReadIsNamed) {
   KIRLATOR_RUN_UNPRIVILEGED();
   const fs::path secret = dir_ / "secret.txt";

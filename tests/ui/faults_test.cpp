@@ -289,10 +289,14 @@ TEST_F(WindowFaults, SaveOntoAFullDiskKeepsTheOldFileAndThePane) {
             (QStringList{QStringLiteral("filler"), QStringLiteral("old.txt")}));
 }
 
+const QString kTooLong = QStringLiteral(
+    "Перекодирование прервано: результат стал бы больше чем в 64 раза длиннее исходного "
+    "текста: строки таблицы вставляют то, что находят следующие строки, или слишком длинные");
+
 // A table whose rows insert what later rows search for multiplies the text at every row:
-// 33 rows "а аааа" make 4^33 letters of one. Memory runs out long before; the window has
-// to survive that, idle, with the source text kept and no half-made result. The address
-// space is limited so that this happens at about 1 GiB more than the window uses.
+// 33 rows "а аааа" would make 4^33 letters of one. The conversion stops at its limit long
+// before the address space, limited to 1 GiB more than the window uses, runs out; the
+// window stays idle, with the source text kept, no half-made result and the reason said.
 TEST_F(WindowFaults, TableThatMultipliesTheTextDoesNotBringTheWindowDown) {
   if (kirlator::testing::kAddressSanitizer)
     GTEST_SKIP() << "AddressSanitizer needs more address space than the limit";
@@ -324,8 +328,52 @@ TEST_F(WindowFaults, TableThatMultipliesTheTextDoesNotBringTheWindowDown) {
   EXPECT_EQ(form.pointer(), MainWindow::Pointer::Default);
   EXPECT_EQ(ui.Text1->Text(), QStringLiteral("а"));
   EXPECT_EQ(ui.Text2->Text(), QString());
+  EXPECT_EQ(ui.StatusBar1->PanelText(1), kTooLong);
+}
+
+// One row "а" written as 4,000 letters q, on a source of 5,000 "а": 20 million
+// characters in one line, far past the limit of 64 times the source. The conversion
+// stops at once and says why; the source stays.
+TEST_F(WindowFaults, RowOfThousandsOfLettersStopsAtTheLimit) {
+  std::string rows = BuiltinTableFileBytes();
+  rows.replace(0, rows.find("\r\n"), "\xE0 " + std::string(4000, 'q'));
+  WriteFile(table_path_, rows);
+  MainWindow& form = Make();
+  const MainWindowParts ui(form);
+  ASSERT_EQ(MainWindowTestAccess::tableReport(form).outcome, TableLoadReport::Outcome::UsedFile);
+  const QString source(5000, QChar(u'а'));
+  ui.Text1->SetText(source);
+  ui.MnuKodCyrLat->trigger();
+  EXPECT_FALSE(form.isConverting());
+  EXPECT_EQ(ui.Text1->Text(), source);
+  EXPECT_EQ(ui.Text2->Text(), QString());
+  EXPECT_EQ(ui.StatusBar1->PanelText(1), kTooLong);
+}
+
+// The longest result the limit allows, in one line: 65,500 letters each written as 64.
+// Qt cannot draw all of a line that long; the pane holds it exactly and the status bar
+// says so. A result of ordinary lines says nothing of the kind.
+TEST_F(WindowFaults, LongestResultInOneLineIsKeptExactAndSaidToBeTooLongToDraw) {
+  std::string rows = BuiltinTableFileBytes();
+  rows.replace(0, rows.find("\r\n"), "\xE0 " + std::string(64, 'q'));
+  WriteFile(table_path_, rows);
+  MainWindow& form = Make();
+  const MainWindowParts ui(form);
+  ui.Text1->SetText(QString(kPaneMaxLength, QChar(u'а')));
+  ui.MnuKodCyrLat->trigger();
+  EXPECT_EQ(ui.Text2->Text(), QString(64 * kPaneMaxLength, QChar(u'q')));
+  EXPECT_TRUE(ui.Text2->LineTooLongToDraw());
   EXPECT_EQ(ui.StatusBar1->PanelText(1),
-            QStringLiteral("Перекодирование прервано: результату не хватает памяти"));
+            QStringLiteral("Строка результата длиннее, чем окно может нарисовать: её конец "
+                           "может быть показан неверно, но текст верен, его можно "
+                           "скопировать и сохранить"));
+
+  ui.StatusBar1->SetPanelText(1, QString());
+  ui.Text1->SetText(QStringLiteral("щ\r\nёж"));
+  ui.MnuKodCyrLat->trigger();
+  EXPECT_EQ(ui.Text2->Text(), QStringLiteral("sch\r\nyozh"));
+  EXPECT_FALSE(ui.Text2->LineTooLongToDraw());
+  EXPECT_EQ(ui.StatusBar1->PanelText(1), QString());
 }
 
 // The window starts with the built-in table whatever is wrong with the file, converts

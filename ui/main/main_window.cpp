@@ -475,17 +475,20 @@ void MainWindow::convert(bool toLatin) {
   progress_->show();
   converting_ = true;
   resultPane_->SetText(QString());
-  // A table whose rows insert what later rows search for can make a text grow without
-  // bound; running out of memory then drops the result like a stop, and says why,
-  // instead of taking the window down.
+  // A table whose rows insert what later rows search for, or very long rows, would make
+  // the text grow without bound: the conversion stops at its limit, and the result is
+  // dropped like a stop, with the reason in the status bar. Running out of memory all
+  // the same does the same instead of taking the window down.
   bool outOfMemory = false;
+  ConversionError error = ConversionError::None;
   try {
     const std::u16string source = sourcePane_->Text().toStdU16String();
     std::u16string result;
     ConversionLink link(this);
-    Conv(table_, toLatin ? Direction::ToLatin : Direction::ToCyrillic, source, result, link);
+    error =
+        Conv(table_, toLatin ? Direction::ToLatin : Direction::ToCyrillic, source, result, link);
     if (!self || unloaded_) return;
-    if (converting_) resultPane_->SetText(QString::fromStdU16String(result));
+    if (converting_ && error == ConversionError::None) showResult(result);
   } catch (const std::bad_alloc&) {
     outOfMemory = true;
   } catch (const std::length_error&) {
@@ -495,10 +498,23 @@ void MainWindow::convert(bool toLatin) {
   if (outOfMemory) {
     statusBar_->SetPanelText(
         1, QStringLiteral("Перекодирование прервано: результату не хватает памяти"));
+  } else if (error == ConversionError::ResultTooLong) {
+    statusBar_->SetPanelText(1, QStringLiteral("Перекодирование прервано: ") +
+                                    QString::fromStdString(messages::ResultTooLong()));
   }
   converting_ = false;
   progress_->hide();
   setPointer(Pointer::Default);
+}
+
+void MainWindow::showResult(const std::u16string& result) {
+  resultPane_->SetText(QString::fromStdU16String(result));
+  if (resultPane_->LineTooLongToDraw()) {
+    statusBar_->SetPanelText(
+        1,
+        QStringLiteral("Строка результата длиннее, чем окно может нарисовать: её конец может "
+                       "быть показан неверно, но текст верен, его можно скопировать и сохранить"));
+  }
 }
 
 // Draws the share done and lets the other commands run, Stop among them.

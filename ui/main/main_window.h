@@ -104,6 +104,9 @@ class MainWindow : public QMainWindow {
   void load();
 
   void convert(bool toLatin);
+  // Puts a conversion's result into the result pane; says so when a line of it is too
+  // long to be drawn right.
+  void showResult(const std::u16string& result);
   void showProgress(std::int16_t percent);
   void showTableLoadMessage();
 

@@ -100,7 +100,20 @@ TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent) {
 
 TextBox::~TextBox() = default;
 
+void TextBox::measureLines(const QString& text) {
+  qsizetype longest = 0;
+  for (qsizetype start = 0; start < text.size();) {
+    qsizetype end = start;
+    while (end < text.size() && text[end] != u'\r' && text[end] != u'\n') ++end;
+    longest = std::max(longest, end - start);
+    start = end + 1;
+  }
+  const double widest = std::max(1, fontMetrics().maxWidth());
+  too_long_to_draw_ = static_cast<double>(longest) * widest > kMaxLinePixels;
+}
+
 void TextBox::SetText(const QString& text) {
+  measureLines(text);
   exact_ = text;
   separators_.clear();
   crlf_count_ = scanBreaks(text, separators_);
@@ -419,6 +432,8 @@ bool TextBox::event(QEvent* e) {
       return false;
     }
   }
+  // A larger font makes the same line wider.
+  if (e->type() == QEvent::FontChange) measureLines(exact_);
   return QPlainTextEdit::event(e);
 }
 

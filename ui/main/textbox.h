@@ -69,6 +69,14 @@ class TextBox : public QPlainTextEdit {
   double FontSize() const;
   void SetFontSize(double points);
 
+  // Qt's text layout measures a line in 32-bit fixed point (1/64 pixel) and draws the
+  // part of a line past about 33 million pixels as garbage; wrapping such a line at the
+  // pane's width takes Qt minutes. True while the text set by the program has a line
+  // longer than kMaxLinePixels with the widest glyph of the font: its start is drawn
+  // right, its far end may not be. The text itself is always kept exact.
+  static constexpr double kMaxLinePixels = 1 << 24;
+  bool LineTooLongToDraw() const { return too_long_to_draw_; }
+
   // The clipboard the pane's edit commands use; the system clipboard unless set.
   PlainClipboard& Clipboard() const;
   void SetClipboard(PlainClipboard* clipboard);  // nullptr: the system clipboard
@@ -105,6 +113,8 @@ class TextBox : public QPlainTextEdit {
 
  private:
   void followPalette();
+  // Sets LineTooLongToDraw for `text` in the current font.
+  void measureLines(const QString& text);
   void onContentsChange(int position, int removed, int added);
   void resyncFromDocument();
   bool consistent() const;
@@ -123,6 +133,7 @@ class TextBox : public QPlainTextEdit {
   // 2 for CR LF and 1 for any other separator.
   std::vector<std::uint8_t> separators_;
   int crlf_count_ = 0;
+  bool too_long_to_draw_ = false;
   int max_length_ = 0;
   bool program_edit_ = false;
   PlainClipboard* clipboard_ = nullptr;
