@@ -39,16 +39,15 @@ QIcon ImageListIcon(int number, const QColor& ink, const QColor& ground) {
 
 QIcon ProgramIcon() {
   // Each size is drawn for itself (the small ones pixel by pixel), so Qt is given each
-  // picture rather than one to scale. The vector drawing is left out of this icon:
-  // Qt's SVG icon engine keeps only one added picture, and would render the small
-  // sizes from the vector instead of showing their own pictures.
-  QIcon drawn;
+  // picture rather than one to scale; they reach 256 pixels, a 128-pixel icon at twice
+  // the density. The vector drawing stays out of this icon: Qt's SVG icon engine keeps
+  // one added picture only and would render the small sizes from the vector, and
+  // asking the icon theme for the installed copy costs several milliseconds at start.
+  QIcon icon;
   for (const int size : kProgramIconSizes)
-    drawn.addFile(QStringLiteral(":/kirlator/program-icon/kirlator-%1.png").arg(size),
-                  QSize(size, size));
-  // An installed copy finds the same drawings, the vector one among them, in the icon
-  // theme, where an icon theme of the user's may also replace them.
-  return QIcon::fromTheme(QStringLiteral("kirlator"), drawn);
+    icon.addFile(QStringLiteral(":/kirlator/program-icon/kirlator-%1.png").arg(size),
+                 QSize(size, size));
+  return icon;
 }
 
 }  // namespace kirlator::ui

@@ -26,8 +26,8 @@ QIcon ImageListIcon(int number, const QColor& ink, const QColor& ground);
 // The sizes at which the program's icon is drawn, in pixels.
 inline constexpr int kProgramIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 
-// The program's icon: the one the icon theme holds for the program when installed,
-// else the picture drawn at each of kProgramIconSizes.
+// The program's icon: the picture drawn at each of kProgramIconSizes, the same ones
+// the package installs in the icon theme.
 QIcon ProgramIcon();
 
 }  // namespace kirlator::ui
