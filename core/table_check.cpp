@@ -42,36 +42,78 @@ char16_t Separator(const TranslitTable& t) {
   }
 }
 
-std::vector<std::u16string> ConvertEach(const TranslitTable& table, Direction direction,
-                                        const std::vector<std::u16string>& texts,
-                                        char16_t separator) {
+// Both conversions of the table, set up once: the single scan's setup can cost more
+// than converting the sequences themselves.
+class Conversions {
+ public:
+  explicit Conversions(const TranslitTable& table)
+      : table_(table),
+        to_latin_(SinglePassConverter::Build(table, Direction::ToLatin)),
+        to_cyrillic_(SinglePassConverter::Build(table, Direction::ToCyrillic)) {}
+
+  // Nothing when the text would outgrow the conversion's limit.
+  std::optional<std::u16string> operator()(Direction direction, std::u16string_view text) const {
+    const std::optional<SinglePassConverter>& single =
+        direction == Direction::ToLatin ? to_latin_ : to_cyrillic_;
+    ConversionError error = ConversionError::None;
+    std::u16string result;
+    if (single) {
+      result = single->Convert(text, &error);
+    } else {
+      UninterruptedHost host;
+      error = Conv(table_, direction, text, result, host);
+    }
+    if (error != ConversionError::None) return std::nullopt;
+    return result;
+  }
+
+ private:
+  const TranslitTable& table_;
+  std::optional<SinglePassConverter> to_latin_;
+  std::optional<SinglePassConverter> to_cyrillic_;
+};
+
+std::optional<std::vector<std::u16string>> ConvertEach(const Conversions& convert,
+                                                       Direction direction,
+                                                       const std::vector<std::u16string>& texts,
+                                                       char16_t separator) {
   std::u16string joined;
   for (const std::u16string& text : texts) {
     joined += text;
     joined += separator;
   }
-  const std::u16string converted = Convert(table, direction, joined);
+  const std::optional<std::u16string> converted = convert(direction, joined);
   std::vector<std::u16string> pieces;
+  if (!converted) {
+    // Long rows may outgrow the limit of the joined text where each text alone, with its
+    // own allowance, does not; a text that does so alone really grows past the limit.
+    for (const std::u16string& text : texts) {
+      std::optional<std::u16string> alone = convert(direction, text);
+      if (!alone) return std::nullopt;
+      pieces.push_back(std::move(*alone));
+    }
+    return pieces;
+  }
   pieces.reserve(texts.size());
   std::size_t start = 0;
-  for (std::size_t end; (end = converted.find(separator, start)) != converted.npos;
+  for (std::size_t end; (end = converted->find(separator, start)) != converted->npos;
        start = end + 1) {
-    pieces.push_back(converted.substr(start, end - start));
+    pieces.push_back(converted->substr(start, end - start));
   }
   return pieces;
 }
 
-// Each text into Latin and back, by the program's own conversion.
-std::vector<RoundTripCase> RoundTrips(const TranslitTable& table,
-                                      std::vector<std::u16string> texts) {
-  const char16_t separator = Separator(table);
-  const std::vector<std::u16string> latin =
-      ConvertEach(table, Direction::ToLatin, texts, separator);
-  const std::vector<std::u16string> back =
-      ConvertEach(table, Direction::ToCyrillic, latin, separator);
+// Each text into Latin and back, by the program's own conversion; nothing when the
+// table grows a text past the conversion's limit.
+std::optional<std::vector<RoundTripCase>> RoundTrips(const Conversions& convert, char16_t separator,
+                                                     std::vector<std::u16string> texts) {
+  const auto latin = ConvertEach(convert, Direction::ToLatin, texts, separator);
+  if (!latin) return std::nullopt;
+  const auto back = ConvertEach(convert, Direction::ToCyrillic, *latin, separator);
+  if (!back) return std::nullopt;
   std::vector<RoundTripCase> cases(texts.size());
   for (std::size_t i = 0; i < texts.size(); ++i) {
-    cases[i] = {std::move(texts[i]), latin[i], back[i]};
+    cases[i] = {std::move(texts[i]), (*latin)[i], (*back)[i]};
   }
   return cases;
 }
@@ -98,59 +140,70 @@ struct Candidate {
   bool capitals = false;
 };
 
-// Every sequence of one to three letters in each form, in the order of the report.
-void AllSequences(const std::u16string& letters, std::vector<std::u16string>& texts,
-                  std::vector<Candidate>& candidates) {
+// Every sequence of `length` letters in each form, in the order of the report.
+void AllSequences(const std::u16string& letters, std::size_t length,
+                  std::vector<std::u16string>& texts, std::vector<Candidate>& candidates) {
   const std::size_t n = letters.size();
-  for (std::size_t length = 1; length <= 3; ++length) {
-    std::size_t count = 1;
-    for (std::size_t i = 0; i < length; ++i) count *= n;
-    for (Form form : {Form::Lower, Form::Capitalised, Form::Capitals}) {
-      // A single capital is already covered by the capitalised form.
-      if (length == 1 && form == Form::Capitals) continue;
-      for (std::size_t index = 0; index < count; ++index) {
-        std::u16string lower(length, u' ');
-        for (std::size_t i = length, rest = index; i-- > 0; rest /= n) lower[i] = letters[rest % n];
-        texts.push_back(Apply(form, lower));
-        lower.pop_back();
-        candidates.push_back({std::move(lower), form == Form::Capitals});
-      }
+  std::size_t count = 1;
+  for (std::size_t i = 0; i < length; ++i) count *= n;
+  for (Form form : {Form::Lower, Form::Capitalised, Form::Capitals}) {
+    // A single capital is already covered by the capitalised form.
+    if (length == 1 && form == Form::Capitals) continue;
+    for (std::size_t index = 0; index < count; ++index) {
+      std::u16string lower(length, u' ');
+      for (std::size_t i = length, rest = index; i-- > 0; rest /= n) lower[i] = letters[rest % n];
+      texts.push_back(Apply(form, lower));
+      lower.pop_back();
+      candidates.push_back({std::move(lower), form == Form::Capitals});
     }
   }
 }
 
-std::vector<RoundTripFamily> FindRoundTripFailures(const TranslitTable& table) {
+// The most text the check converts for one length of sequences. Sensible tables stay
+// far below it for sequences of three letters (the built-in one at about half a million
+// units); a table of long rows would need gigabytes for them, and is checked only for
+// the lengths that fit.
+constexpr std::size_t kCheckUnits = std::size_t{1} << 22;
+
+// The failures of one length whose failure is their own, added to `families`. False when
+// the table grew a text past the conversion's limit.
+bool FindFailuresOfLength(
+    const Conversions& convert, char16_t separator, const std::u16string& letters,
+    std::size_t length, std::vector<RoundTripFamily>& families,
+    std::map<std::tuple<std::size_t, bool, std::u16string>, std::size_t>& family_of) {
   std::vector<std::u16string> texts;
   std::vector<Candidate> candidates;
-  AllSequences(LettersToTry(table), texts, candidates);
-  std::vector<RoundTripCase> trips = RoundTrips(table, std::move(texts));
+  AllSequences(letters, length, texts, candidates);
+  std::optional<std::vector<RoundTripCase>> trips =
+      RoundTrips(convert, separator, std::move(texts));
+  if (!trips) return false;
 
   std::vector<std::size_t> failed;
-  for (std::size_t i = 0; i < trips.size(); ++i) {
-    if (trips[i].back != trips[i].cyrillic) failed.push_back(i);
+  for (std::size_t i = 0; i < trips->size(); ++i) {
+    if ((*trips)[i].back != (*trips)[i].cyrillic) failed.push_back(i);
   }
 
   // A failure is the sequence's own unless splitting it in two and taking each part
   // there and back gives the same text: then the parts' failures explain it.
   std::vector<std::u16string> parts;
   for (std::size_t i : failed) {
-    const std::u16string& s = trips[i].cyrillic;
+    const std::u16string& s = (*trips)[i].cyrillic;
     for (std::size_t k = 1; k < s.size(); ++k) {
       parts.push_back(s.substr(0, k));
       parts.push_back(s.substr(k));
     }
   }
-  const std::vector<RoundTripCase> part_trips = RoundTrips(table, std::move(parts));
+  const std::optional<std::vector<RoundTripCase>> part_trips =
+      RoundTrips(convert, separator, std::move(parts));
+  if (!part_trips) return false;
 
-  std::vector<RoundTripFamily> families;
-  std::map<std::tuple<std::size_t, bool, std::u16string>, std::size_t> family_of;
   std::size_t next_part = 0;
   for (std::size_t i : failed) {
-    RoundTripCase& c = trips[i];
+    RoundTripCase& c = (*trips)[i];
     bool explained = false;
     for (std::size_t k = 1; k < c.cyrillic.size(); ++k, next_part += 2) {
       explained =
-          explained || part_trips[next_part].back + part_trips[next_part + 1].back == c.back;
+          explained || (*part_trips)[next_part].back + (*part_trips)[next_part + 1].back == c.back;
     }
     if (explained) continue;
     const Candidate& candidate = candidates[i];
@@ -159,7 +212,47 @@ std::vector<RoundTripFamily> FindRoundTripFailures(const TranslitTable& table) {
     if (added) families.push_back(RoundTripFamily{candidate.capitals, {}});
     families[it->second].members.push_back(std::move(c));
   }
-  return families;
+  return true;
+}
+
+// The Latin text that sequences of `length` letters would make, from what single letters
+// make: each letter stands in every place of the sequences equally often.
+std::size_t LatinOfLength(const Conversions& convert, char16_t separator,
+                          const std::u16string& letters, std::size_t length) {
+  std::vector<std::u16string> singles;
+  for (char16_t c : letters) {
+    singles.push_back(std::u16string(1, c));
+    singles.push_back(std::u16string(1, ToUpperChar(c)));
+  }
+  const auto latin = ConvertEach(convert, Direction::ToLatin, singles, separator);
+  if (!latin) return static_cast<std::size_t>(-1);
+  std::size_t sum = 0;  // of the longer form of each letter
+  for (std::size_t i = 0; i + 1 < latin->size(); i += 2) {
+    sum += std::max((*latin)[i].size(), (*latin)[i + 1].size());
+  }
+  std::size_t per_place = 1;
+  for (std::size_t i = 1; i < length; ++i) per_place *= letters.size();
+  const double estimate = 3.0 * static_cast<double>(length) * static_cast<double>(per_place) *
+                          static_cast<double>(sum + letters.size());
+  return estimate > static_cast<double>(kCheckUnits) * 1024 ? static_cast<std::size_t>(-1)
+                                                            : static_cast<std::size_t>(estimate);
+}
+
+// Lengths one to three in turn, as far as kCheckUnits allows.
+void FindRoundTripFailures(const TranslitTable& table, TableCheckReport& report) {
+  const Conversions convert(table);
+  const char16_t separator = Separator(table);
+  const std::u16string letters = LettersToTry(table);
+  std::map<std::tuple<std::size_t, bool, std::u16string>, std::size_t> family_of;
+  report.longest_checked = 0;
+  for (std::size_t length = 1; length <= 3; ++length) {
+    if (length > 1 && LatinOfLength(convert, separator, letters, length) > kCheckUnits) return;
+    if (!FindFailuresOfLength(convert, separator, letters, length, report.round_trip, family_of)) {
+      report.grows_beyond_limit = true;
+      return;
+    }
+    report.longest_checked = static_cast<int>(length);
+  }
 }
 
 // True when `search`, placed somewhere over `inserted`, agrees with it wherever the two
@@ -314,11 +407,28 @@ std::u16string FamilyLine(const RoundTripFamily& family) {
   return line;
 }
 
-std::u16string RoundTripText(const std::vector<RoundTripFamily>& families) {
-  if (families.empty()) {
-    return u"Все сочетания из одной, двух и трёх букв возвращаются из латиницы без изменений.\n";
+std::u16string RoundTripText(const TableCheckReport& report) {
+  const std::vector<RoundTripFamily>& families = report.round_trip;
+  std::u16string out;
+  if (report.grows_beyond_limit) {
+    out += u"Проверка сочетаний остановлена: " + utf8::Decode(messages::ResultTooLong(), false) +
+           u".\n";
   }
-  std::u16string out = u"Не возвращаются без изменений после перевода в латиницу и обратно:\n";
+  static constexpr std::u16string_view kLengths[] = {
+      u"", u"из одной буквы", u"из одной и двух букв", u"из одной, двух и трёх букв"};
+  const std::u16string_view checked = kLengths[std::clamp(report.longest_checked, 0, 3)];
+  if (!report.grows_beyond_limit && report.longest_checked < 3) {
+    out += u"Проверены сочетания только " + std::u16string(checked) +
+           u": перевод более длинных дал бы слишком много текста.\n";
+  }
+  if (families.empty()) {
+    if (report.longest_checked > 0 && !report.grows_beyond_limit) {
+      out += u"Все сочетания " + std::u16string(checked) +
+             u" возвращаются из латиницы без изменений.\n";
+    }
+    return out;
+  }
+  out += u"Не возвращаются без изменений после перевода в латиницу и обратно:\n";
   for (std::size_t i = 0; i < families.size() && i < kFamiliesShown; ++i) {
     out += FamilyLine(families[i]);
   }
@@ -368,7 +478,7 @@ TableCheckReport CheckTable(const TranslitTable& ordered, const TableLoadReport&
   TableCheckReport report;
   report.origin = origin;
   report.table = ordered;
-  report.round_trip = FindRoundTripFailures(ordered);
+  FindRoundTripFailures(ordered, report);
   report.repeated = FindRepeatedInsertions(ordered);
   report.shared_latin = FindSharedLatin(ordered);
   return report;
@@ -384,12 +494,14 @@ TableCheckReport CheckTableFile(const std::filesystem::path& path) {
 std::u16string FormatTableCheck(const TableCheckReport& report) {
   std::u16string out = OriginText(report.origin);
   out += u"\n" + RowsText(report.table);
-  out += u"\n" + RoundTripText(report.round_trip);
+  out += u"\n" + RoundTripText(report);
   out += u"\n" + RepeatedText(report.table, report.repeated);
   out += u"\n" + SharedText(report.table, report.shared_latin);
-  out += report.reversible()
-             ? u"\nИтог: таблица обратима.\n"
-             : u"\nИтог: таблица необратима: перевод в латиницу и обратно меняет текст.\n";
+  out += report.reversible() ? u"\nИтог: таблица обратима.\n"
+         : report.grows_beyond_limit ? u"\nИтог: таблица непригодна: перевод с ней "
+                                       u"останавливается, не дойдя до конца.\n"
+                                     : u"\nИтог: таблица необратима: перевод в латиницу и "
+                                       u"обратно меняет текст.\n";
   return out;
 }
 

@@ -49,9 +49,16 @@ struct TableCheckReport {
   std::vector<RepeatedInsertion> repeated;
   std::vector<SharedLatin> shared_latin;
 
-  // Every sequence of one to three letters, in lower case, capitalised and in
-  // capitals, comes back unchanged.
-  bool reversible() const { return round_trip.empty(); }
+  // Every sequence of one to longest_checked letters, in lower case, capitalised and in
+  // capitals, comes back unchanged, and no text outgrew the conversion's limit.
+  // Sequences up to this many letters were tried (3, unless longer rows would have made
+  // too much text to convert; 0 when not even single letters convert within the limit).
+  int longest_checked = 3;
+  // A conversion of the sequences outgrew the conversion's limit: the table multiplies
+  // text (see `repeated`), and no round trip could be checked past that.
+  bool grows_beyond_limit = false;
+
+  bool reversible() const { return round_trip.empty() && !grows_beyond_limit; }
 };
 
 // Checks an ordered table. The letters tried are the 33 Russian letters and any other

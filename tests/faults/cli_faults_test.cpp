@@ -144,6 +144,53 @@ TEST_F(CliFaults, ResultBeyondItsLimitStopsWithTheReason) {
   }
 }
 
+// The table checker bounds its own work: a table that feeds on its own insertions (33
+// rows "а аа", 350 bytes) and one of 33 rows of 4,093 letters (the longest a line may
+// hold) are reported in well under a second, within 1 GiB of address space.
+TEST_F(CliFaults, CheckTableBoundsItsWork) {
+  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer needs more address space than the limit";
+  std::string feeds;
+  for (int row = 0; row < 33; ++row) feeds += "\xE0 \xE0\xE0\r\n";
+  // The built-in letters, each written as 4,093 times one Latin letter.
+  std::string long_rows;
+  const std::string builtin = BuiltinTableFileBytes();
+  for (std::size_t at = 0, row = 0; at < builtin.size(); at = builtin.find('\n', at) + 1, ++row) {
+    long_rows += builtin[at] + std::string(" ") +
+                 std::string(4093, static_cast<char>('a' + row % 26)) + "\r\n";
+  }
+  WriteBytes(dir_ / "feeds.CHR", feeds);
+  WriteBytes(dir_ / "long.CHR", long_rows);
+  const struct {
+    const char* table;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"feeds.CHR",
+       {"Проверка сочетаний остановлена: результат стал бы больше чем в 64 раза длиннее "
+        "исходного текста: строки таблицы вставляют то, что находят следующие строки, или "
+        "слишком длинные.\n",
+        "  в латиницу: строка 1 («а» «аа») вставляет «аа», строка 2 («а» «аа») ищет «а»\n",
+        "Итог: таблица непригодна: перевод с ней останавливается, не дойдя до конца.\n"}},
+      {"long.CHR",
+       {"Проверены сочетания только из одной буквы: перевод более длинных дал бы слишком "
+        "много текста.\n",
+        "Итог: таблица необратима: перевод в латиницу и обратно меняет текст.\n"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.table);
+    Spawn spawn;
+    spawn.argv = {kCli,    "--check-table", "--encoding",
+                  "utf-8", "--table",       (dir_ / c.table).string()};
+    spawn.address_space = rlim_t{1} << 30;
+    const Exit e = RunProgram(spawn);
+    EXPECT_TRUE(e.exited) << "ended by signal " << e.code;
+    EXPECT_EQ(e.code, 1);
+    EXPECT_EQ(e.err, "");
+    for (const std::string& line : c.lines) {
+      EXPECT_NE(e.out.find("\n" + line), std::string::npos) << line << "\nin:\n" << e.out;
+    }
+  }
+}
+
 TEST_F(CliFaults, InputItMayNotReadIsNamed) {
   KIRLATOR_RUN_UNPRIVILEGED();
   const fs::path secret = dir_ / "secret.txt";
