@@ -34,6 +34,8 @@ make_text() {
 }
 make_text $((1 << 20)) "$work/1m.txt"
 make_text $((10 << 20)) "$work/10m.txt"
+# The built-in table, named by its path so that older builds read it too.
+cp tables/builtin.CHR "$work/KIRLATOR.CHR"
 
 # Microseconds, without starting a process where bash can tell the time itself.
 now() {
@@ -59,7 +61,7 @@ run_uconv() {
 }
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# Warm-up: creates the table file and brings the text and both programs into the cache.
+# Warm-up: brings the text and both programs into the cache.
 run_cli "$work/10m.txt" >/dev/null 2>&1
 run_uconv "$work/10m.txt" >/dev/null
 

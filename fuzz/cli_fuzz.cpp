@@ -20,11 +20,14 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli/pieces.h"
+#include "core/case_aware.h"
 #include "core/cp1251.h"
 #include "core/table_file.h"
 #include "core/translit_table.h"
 #include "core/utf8.h"
 #include "fuzz_input.h"
+#include "random_table.h"
 #include "reference.h"
 
 namespace {
@@ -58,6 +61,25 @@ constexpr const char* kWords[] = {
     "--encoding=cp1251",
     "-x",
     "=",
+    "-L",
+    "-C",
+    "-A",
+    "-LA",
+    "-T",
+    "builtin",
+    "passport",
+    "-f",
+    "-t",
+    "UTF-8",
+    "Windows-1251",
+    "--to-code=cp1251",
+    "--from-code=auto",
+    "--unmappable=replace",
+    "--list-tables",
+    "--check-table",
+    "-o",
+    "out.txt",
+    "-i",
 };
 
 std::string MakeWord(FuzzInput& in) {
@@ -167,6 +189,30 @@ bool TableKeepsTextsSmall(const Files& files, const std::vector<std::string>& te
   return true;
 }
 
+// The streaming identity on its own: a random table and text, fed in random pieces
+// with a random hold, give what the whole text gives.
+void CheckStreamingIdentity(FuzzInput& in) {
+  const kirlator::TranslitTable table = kirlator::fuzz::MakeTable(in);
+  const std::u16string text = kirlator::fuzz::MakeString(in, 400);
+  const bool to_latin = in.Bool();
+  const bool case_aware = in.Bool();
+  const auto direction = to_latin ? kirlator::Direction::ToLatin : kirlator::Direction::ToCyrillic;
+  const auto whole = kirlator::reference::Convert(table, text, to_latin, 0, 1 << 14);
+  if (!whole) return;
+  const std::u16string expected =
+      case_aware ? kirlator::ConvertCaseAware(table, direction, text) : whole->result;
+  kirlator::cli::TextConverter converter(table, direction, case_aware, 1 + in.Below(64));
+  std::u16string out;
+  std::u16string_view rest = text;
+  while (!rest.empty()) {
+    const std::size_t n = std::min<std::size_t>(rest.size(), 1 + in.Below(32));
+    FUZZ_CHECK(converter.Feed(rest.substr(0, n), out) == kirlator::cli::TextConverter::Status::Ok);
+    rest.remove_prefix(n);
+  }
+  converter.Finish(out);
+  FUZZ_CHECK(out == expected);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -178,17 +224,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   files.in_txt = MakeBytes(in, 64);
   if (in.Below(4) == 0) files.table = MakeTableFile(in);
   const bool locale_utf8 = in.Bool();
-  const std::size_t piece_bytes = 1 + in.Below(8);
-  const std::string stdin_bytes(in.Rest());
+  std::size_t piece_bytes = 1 + in.Below(8);
+  const unsigned mode = in.Below(8);
+  if (mode == 0) {
+    CheckStreamingIdentity(in);
+    return 0;
+  }
+  std::string stdin_bytes(in.Rest());
   if (!TableKeepsTextsSmall(files, {files.in_txt, stdin_bytes})) return 0;
+  if (mode == 1 && !stdin_bytes.empty()) {
+    // Large inputs: the text repeated to a megabyte or so, in pieces of up to the
+    // converter's own size, so that reads, pieces and long stretches meet at scale.
+    const std::string unit = stdin_bytes;
+    while (stdin_bytes.size() < (std::size_t{1} << 20)) stdin_bytes += unit;
+    piece_bytes = std::size_t{1} << (8 + stdin_bytes.size() % 9);
+  }
 
   Prepare(files);
-  const Outcome whole = RunOnce(args, stdin_bytes, locale_utf8, std::size_t{1} << 16);
+  // The whole input as one piece.
+  const Outcome whole = RunOnce(args, stdin_bytes, locale_utf8,
+                                std::max(std::size_t{1} << 16, stdin_bytes.size() + 1));
   FUZZ_CHECK(whole.code == 0 || whole.code == 1 || whole.code == 2);
   // Messages are UTF-8 under a UTF-8 locale (Windows-1251 under the other).
   FUZZ_CHECK(!locale_utf8 || kirlator::utf8::Validate(whole.err).valid);
-  // A failure says so; what was converted before it may stay on standard output.
-  if (whole.code != 0) FUZZ_CHECK(whole.err.starts_with("kirlator-cli: "));
+  // A failure says so; what was converted before it may stay on standard output. Exit 1
+  // of --check-table is its verdict on the table, which its report on standard output
+  // gives.
+  const auto has = [&](const char* word) {
+    return std::find(args.begin(), args.end(), word) != args.end();
+  };
+  if (whole.code != 0 && !(whole.code == 1 && has("--check-table") && whole.err.empty())) {
+    FUZZ_CHECK(whole.err.starts_with("kirlator-cli: "));
+  }
 
   // The table file may have been created or repaired: start again from the same files.
   Prepare(files);
@@ -196,15 +263,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // A plain run: one direction, an explicit encoding, standard input only, the table
   // beside the program (created by the run, so the built-in one).
-  const auto has = [&](const char* word) {
-    return std::find(args.begin(), args.end(), word) != args.end();
-  };
   const bool plain = std::all_of(args.begin(), args.end(), [](const std::string& a) {
     return a == "--to-latin" || a == "--to-cyrillic" || a == "--encoding=utf-8" ||
            a == "--encoding=cp1251";
   });
   const bool utf8 = has("--encoding=utf-8");
-  if (plain && has("--to-latin") != has("--to-cyrillic") && utf8 != has("--encoding=cp1251")) {
+  if (mode != 1 && plain && has("--to-latin") != has("--to-cyrillic") &&
+      utf8 != has("--encoding=cp1251")) {
     const std::u16string text =
         utf8 ? kirlator::utf8::Decode(stdin_bytes, false) : kirlator::cp1251::Decode(stdin_bytes);
     const std::u16string converted =

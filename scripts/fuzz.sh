@@ -44,10 +44,12 @@ scratch=$(mktemp -d /dev/shm/kirlator-fuzz.XXXXXX 2>/dev/null || mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 export KIRLATOR_FUZZ_SCRATCH=$scratch
 
-# The longest input each target needs: a table file holds lines of up to 4096 bytes.
+# The longest input each target needs: a table file holds lines of up to 4096 bytes;
+# the converter's inputs must cross its piece of 64 KiB.
 max_len() {
   case $1 in
     table_file) echo 20000 ;;
+    cli) echo 100000 ;;
     *) echo 2048 ;;
   esac
 }
@@ -55,8 +57,10 @@ max_len() {
 run_target() {
   local t=$1
   mkdir -p "$work/$t"
+  local dict=()
+  [[ -f $root/fuzz/$t.dict ]] && dict=(-dict="$root/fuzz/$t.dict")
   # Absolute paths: the command-line target works inside a scratch folder of its own.
-  "$build_dir/fuzz/kirlator_fuzz_$t" \
+  "$build_dir/fuzz/kirlator_fuzz_$t" "${dict[@]}" \
     -max_total_time="$seconds" -max_len="$(max_len "$t")" -timeout=20 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$work/crashes/$t-" \
     "$work/$t" "$root/fuzz/corpus/$t" >"$work/$t.log" 2>&1
