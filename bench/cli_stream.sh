@@ -27,7 +27,7 @@ make_text() {
   local bytes=$1 out=$2 i corpus_bytes
   corpus_bytes=$(stat -c %s "$work/corpus.txt")
   for ((i = 0; i <= bytes / corpus_bytes; i++)); do cat "$work/corpus.txt"; done |
-    LC_ALL=C awk -v max="$bytes" '{ n += length($0) + 1; if (n <= max) print; else exit }' >"$out"
+    LC_ALL=C awk -v max="$bytes" '{ n += length($0) + 1; if (n <= max) print }' >"$out"
 }
 make_text $((10 << 20)) "$work/10m.txt"
 make_text $((1 << 30)) "$work/1g.txt"

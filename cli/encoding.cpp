@@ -1,6 +1,7 @@
 #include "cli/encoding.h"
 
 #include <clocale>
+#include <cstdlib>
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <langinfo.h>
@@ -47,6 +48,20 @@ Encoding EncodingOfCodeset(const char* codeset) {
 }
 
 Encoding LocaleEncoding() {
+  // The value that decides LC_CTYPE, by POSIX precedence. Setting a locale costs more
+  // than converting a short text; where its character set is plain from its name, the
+  // name answers.
+  const char* value = nullptr;
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    value = std::getenv(name);
+    if (value != nullptr && *value != '\0') break;
+    value = nullptr;
+  }
+  if (value == nullptr) return Encoding::Utf8;
+  const std::string folded = Folded(value);
+  if (folded == "c" || folded == "posix" || folded.find("utf8") != std::string::npos) {
+    return Encoding::Utf8;
+  }
   // Only the character set matters; messages stay Russian whatever the locale says.
   if (std::setlocale(LC_CTYPE, "") == nullptr) return Encoding::Utf8;
 #if defined(CODESET)

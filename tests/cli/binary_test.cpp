@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -228,6 +229,13 @@ TEST(CliShell, StandardOutputThatIsAnInputIsRefusedBeforeReading) {
   EXPECT_EQ(ReadBytes(dir / "d"), "щука\n");
 }
 
+TEST(CliShell, StandardInputThatCannotBeReadIsNamedWithTheReason) {
+  ScratchDir dir;
+  const Shell s = InShell(dir.path(), "kirlator-cli -L -T builtin < .");
+  EXPECT_EQ(s.code, 1);
+  EXPECT_EQ(s.err, "kirlator-cli: не удаётся прочитать стандартный ввод: это папка\n");
+}
+
 TEST(CliShell, OutputFileMayBeAnInputAndIsReplacedOnlyOnSuccess) {
   ScratchDir dir;
   WriteBytes(dir / "in.txt", "щука\n");
@@ -254,19 +262,23 @@ TEST(CliShell, InPlaceReplacesEachFileAndLeavesTheOnesThatFail) {
                   fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   fs::permissions(dir / "ro.txt", fs::perms::owner_read | fs::perms::group_read);
   fs::create_symlink("a.txt", dir / "link.txt");
-  const Shell s = InShell(dir.path(), "kirlator-cli -C -i a.txt ro.txt link.txt cp.txt");
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  const Shell s = InShell(dir.path(), "kirlator-cli -C -i a.txt ro.txt link.txt fifo cp.txt");
   EXPECT_EQ(s.code, 1);
-  EXPECT_EQ(s.err,
-            "kirlator-cli: не удаётся заменить «ro.txt»: файл защищён от записи\n"
-            "kirlator-cli: «link.txt» — символическая ссылка: --in-place заменяет только обычные "
-            "файлы\n");
+  EXPECT_EQ(
+      s.err,
+      "kirlator-cli: не удаётся заменить «ro.txt»: файл защищён от записи\n"
+      "kirlator-cli: «link.txt» — символическая ссылка: --in-place заменяет только обычные "
+      "файлы\n"
+      "kirlator-cli: «fifo»: это не обычный файл, --in-place заменяет только обычные файлы\n");
   EXPECT_EQ(ReadBytes(dir / "a.txt"), "щука\n") << "ASCII alone: the locale's UTF-8";
   EXPECT_EQ(ReadBytes(dir / "cp.txt"), "\xE4\xE0 \xF9\n");
   EXPECT_EQ(ReadBytes(dir / "ro.txt"), "щука\n");
   EXPECT_EQ(fs::status(dir / "a.txt").permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
-  EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"a.txt", "cp.txt", "link.txt", "ro.txt"}));
+  EXPECT_EQ(Names(dir.path()),
+            (std::set<std::string>{"a.txt", "cp.txt", "fifo", "link.txt", "ro.txt"}));
 }
 
 }  // namespace
