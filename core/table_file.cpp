@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <new>
 #include <optional>
@@ -14,6 +15,7 @@
 #if defined(__unix__) || defined(__APPLE__)
 #define KIRLATOR_POSIX_FILES 1
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -205,8 +207,50 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+// When this process started, near enough: the core's static objects are made before
+// main() runs. A temporary file older than that was left by a process that ended.
+const std::chrono::system_clock::time_point kProcessStart = std::chrono::system_clock::now();
+
+// The temporary name of a write of `name`: NAME.tmp-PID-N. True for a name of that form.
+bool IsTemporaryOf(std::string_view candidate, std::string_view name, long* pid) {
+  const std::string prefix = std::string(name) + ".tmp-";
+  if (!candidate.starts_with(prefix)) return false;
+  const std::string_view rest = candidate.substr(prefix.size());
+  const std::size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash + 1 == rest.size()) return false;
+  const auto digits = [](std::string_view d) {
+    return !d.empty() && d.size() <= 18 &&
+           std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (!digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1))) return false;
+  *pid = std::stol(std::string(rest.substr(0, dash)));
+  return true;
+}
+
+// Removes what a write of `path` that was killed midway left in its folder: ordinary
+// files named NAME.tmp-PID-N, last written before this process started, whose process
+// is gone. Nothing else is touched; a failure changes nothing for the write.
+void RemoveLeftoverTemporaries(const fs::path& dir, const fs::path& path) {
+  const std::string name = path.filename().string();
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    long pid = 0;
+    if (!IsTemporaryOf(it->path().filename().string(), name, &pid)) continue;
+    std::error_code status_ec;
+    if (!fs::is_regular_file(it->symlink_status(status_ec)) || status_ec) continue;
+    // A process of that number that still runs may be writing it now.
+    if (pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    struct stat st;
+    if (::lstat(it->path().c_str(), &st) != 0) continue;
+    const auto written = std::chrono::system_clock::from_time_t(st.st_mtime);
+    if (written >= std::chrono::time_point_cast<std::chrono::seconds>(kProcessStart)) continue;
+    ::unlink(it->path().c_str());
+  }
+}
+
 std::error_code WriteAtomically(const fs::path& path, std::string_view bytes) {
   const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  RemoveLeftoverTemporaries(dir, path);
   fs::path temp;
   int fd = -1;
   for (int attempt = 0; fd < 0; ++attempt) {
@@ -256,14 +300,43 @@ std::error_code WriteAtomically(const fs::path& path, std::string_view bytes) {
 
 #endif
 
+// Whether `backup` already holds the bytes of `path`: the same file (the hard link of a
+// repair that was killed before it could rewrite the file), or an exact copy.
+bool AlreadyKept(const fs::path& path, const fs::path& backup) {
+  std::error_code ec;
+  if (!fs::is_regular_file(fs::symlink_status(backup, ec))) return false;
+  if (fs::equivalent(path, backup, ec)) return true;
+  const std::uintmax_t size = fs::file_size(path, ec);
+  if (ec || fs::file_size(backup, ec) != size || ec) return false;
+  std::ifstream a(path, std::ios::binary);
+  std::ifstream b(backup, std::ios::binary);
+  std::vector<char> x(kChunkBytes);
+  std::vector<char> y(kChunkBytes);
+  while (a && b) {
+    a.read(x.data(), static_cast<std::streamsize>(x.size()));
+    b.read(y.data(), static_cast<std::streamsize>(y.size()));
+    if (a.gcount() != b.gcount() || !std::equal(x.begin(), x.begin() + a.gcount(), y.begin())) {
+      return false;
+    }
+  }
+  return !a.bad() && !b.bad() && a.eof() && b.eof();
+}
+
 // Keeps the user's file beside it under the first free name of KIRLATOR.CHR.bak,
-// KIRLATOR.CHR.bak1, KIRLATOR.CHR.bak2, ...; an existing backup is never replaced.
-// A hard link costs nothing and is exact; where links are not possible, a copy.
-std::error_code KeepBackup(const fs::path& path, fs::path* backup) {
+// KIRLATOR.CHR.bak1, KIRLATOR.CHR.bak2, ...; an existing backup is never replaced, and
+// one that already holds these bytes is taken as it is, so a repair killed midway adds
+// no second copy at the next start. A hard link costs nothing and is exact; where links
+// are not possible, a copy.
+std::error_code KeepBackup(const fs::path& path, fs::path* backup, bool* made) {
+  *made = false;
   constexpr int kMaxBackups = 10000;
   for (int k = 0; k < kMaxBackups; ++k) {
     fs::path candidate = path;
     candidate += k == 0 ? std::string(".bak") : ".bak" + std::to_string(k);
+    if (AlreadyKept(path, candidate)) {
+      *backup = std::move(candidate);
+      return {};
+    }
     std::error_code ec;
     fs::create_hard_link(path, candidate, ec);
     if (ec && ec != std::errc::file_exists) {
@@ -272,6 +345,7 @@ std::error_code KeepBackup(const fs::path& path, fs::path* backup) {
     }
     if (!ec) {
       *backup = std::move(candidate);
+      *made = true;
       return {};
     }
     if (ec != std::errc::file_exists) return ec;
@@ -469,7 +543,8 @@ TableLoadReport TableLoad(TranslitTable& table, const fs::path& path) {
 
     // Recovery: the user's file is kept before it is rewritten with the built-in rows.
     UseBuiltinRows(table);
-    ec = KeepBackup(path, &report.backup);
+    bool made_backup = false;
+    ec = KeepBackup(path, &report.backup, &made_backup);
     if (ec) {
       report.outcome = TableLoadReport::Outcome::WriteFailed;
       report.backup_failed = true;
@@ -478,9 +553,10 @@ TableLoadReport TableLoad(TranslitTable& table, const fs::path& path) {
     }
     ec = TableDefault(table, path);
     if (ec) {
-      // The file is unchanged, so the copy would only pile up at every start.
+      // The file is unchanged, so a copy made now would only pile up at every start;
+      // one that was there before stays.
       std::error_code ignored;
-      fs::remove(report.backup, ignored);
+      if (made_backup) fs::remove(report.backup, ignored);
       report.backup.clear();
       report.outcome = TableLoadReport::Outcome::WriteFailed;
       SetError(report, ec);
