@@ -74,6 +74,7 @@ std::optional<SinglePassConverter> SinglePassConverter::Build(const TranslitTabl
   }
   std::stable_sort(listed.begin(), listed.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> lists;  // start and count of each
   for (auto group = listed.begin(); group != listed.end();) {
     const char16_t c = group->first;
     const auto group_end =
@@ -104,31 +105,27 @@ std::optional<SinglePassConverter> SinglePassConverter::Build(const TranslitTabl
       conv.lookup_[c] = kInsert | start;
     } else {
       conv.lookup_[c] = kCandidates | count << 16 | start;
+      lists.emplace_back(start, count);
     }
   }
-  conv.SetUpQuickLists();
+  conv.quick_.resize(conv.candidates_.size());
+  for (const auto& [start, count] : lists) conv.SetUpQuickList(start, count);
   conv.SetUpAsciiPairs();
   return conv;
 }
 
-void SinglePassConverter::SetUpQuickLists() {
-  quick_.resize(candidates_.size());
-  for (std::uint32_t c = 0; c < 65536; ++c) {
-    const std::uint32_t e = lookup_[c];
-    if (e < kCandidates) continue;
-    const std::uint32_t count = (e >> 16) & 0x3FFF;
-    const Candidate* list = candidates_.data() + (e & 0xFFFF);
-    Quick& q = quick_[e & 0xFFFF];
-    q.usable = count <= 8;
-    if (!q.usable) continue;
-    for (std::uint32_t k = 0; k < count; ++k) {
-      if (list[k].rest_length == 0) {
-        q.last = static_cast<int>(k);
-        break;  // nothing after a one-unit string is ever taken
-      }
-      q.second[k] = list[k].rest[0];
-      q.lanes |= 3u << (2 * k);
+void SinglePassConverter::SetUpQuickList(std::uint32_t start, std::uint32_t count) {
+  const Candidate* list = candidates_.data() + start;
+  Quick& q = quick_[start];
+  q.usable = count <= 8;
+  if (!q.usable) return;
+  for (std::uint32_t k = 0; k < count; ++k) {
+    if (list[k].rest_length == 0) {
+      q.last = static_cast<int>(k);
+      break;  // nothing after a one-unit string is ever taken
     }
+    q.second[k] = list[k].rest[0];
+    q.lanes |= 3u << (2 * k);
   }
 }
 
@@ -186,7 +183,8 @@ class SinglePassConverter::Scan {
 
   const Candidate* Match(const Candidate* taken, const Candidate* stop, std::size_t p) const;
   [[gnu::always_inline]] At Step(std::uint32_t e, std::size_t p, std::size_t o, char16_t* w) const;
-  [[gnu::always_inline]] const Candidate* Choose(std::uint32_t e, std::size_t p) const;
+  [[gnu::always_inline]] const Candidate* Choose(const Candidate* list, const Candidate* stop,
+                                                 const Quick& quick, std::size_t p) const;
 
   const SinglePassConverter& conv_;
   const char16_t* const s_;
@@ -215,17 +213,14 @@ inline const SinglePassConverter::Candidate* SinglePassConverter::Scan::Match(
   return taken;
 }
 
-// For a unit with a list of candidates (e >= kCandidates) at p: the one that occurs
-// there, or the list's end.
+// Of the candidates [list, stop), whose quick choice is `q`, the one that occurs at p, or
+// stop.
 inline const SinglePassConverter::Candidate* SinglePassConverter::Scan::Choose(
-    std::uint32_t e, std::size_t p) const {
-  const Candidate* taken = candidates_ + (e & 0xFFFF);
-  const Candidate* const stop = taken + ((e >> 16) & 0x3FFF);
-  const Quick& q = quick_[e & 0xFFFF];
-  if (!q.usable || p + 1 >= n_) return Match(taken, stop, p);
+    const Candidate* list, const Candidate* stop, const Quick& q, std::size_t p) const {
+  if (!q.usable || p + 1 >= n_) return Match(list, stop, p);
   const unsigned hit = kernels::active::SecondUnitHits(q.second, s_[p + 1]) & q.lanes;
-  if (hit == 0) return q.last >= 0 ? taken + q.last : stop;
-  taken += static_cast<unsigned>(__builtin_ctz(hit)) / 2;
+  if (hit == 0) return q.last >= 0 ? list + q.last : stop;
+  const Candidate* taken = list + static_cast<unsigned>(__builtin_ctz(hit)) / 2;
   // A longer string needs its other units checked, and on a miss the ones after it are
   // tried.
   if (taken->rest_length > 1) taken = Match(taken, stop, p);
@@ -239,8 +234,9 @@ inline SinglePassConverter::Scan::At SinglePassConverter::Scan::Step(std::uint32
                                                                      char16_t* w) const {
   const Candidate* taken = candidates_ + (e & 0xFFFF);
   if (e >= kCandidates) {
-    taken = Choose(e, p);
-    if (taken == candidates_ + (e & 0xFFFF) + ((e >> 16) & 0x3FFF)) {
+    const Candidate* const stop = taken + ((e >> 16) & 0x3FFF);
+    taken = Choose(taken, stop, quick_[e & 0xFFFF], p);
+    if (taken == stop) {
       w[o] = s_[p];
       return {p + 1, o + 1};
     }
@@ -272,8 +268,16 @@ std::u16string SinglePassConverter::Scan::Run(ConversionError& error) const {
   const std::size_t n = n_;
   const std::uint32_t* const lookup = lookup_;
   const Candidate* const candidates = candidates_;
-  const char16_t* const near = conv_.near_.data();
-  const auto& pairs = conv_.pairs_;
+  // The ASCII tables copied onto the stack: the loop then reads them at fixed offsets
+  // from the stack pointer instead of through a register of its own, which it needs
+  // for the scan (about a tenth fewer instructions into Cyrillic).
+  alignas(16) char16_t near[128];
+  std::copy(conv_.near_.begin(), conv_.near_.end(), near);
+  std::uint64_t pairs[128][2];
+  for (std::uint32_t c = 0; c < 128; ++c) {
+    pairs[c][0] = conv_.pairs_[c][0];
+    pairs[c][1] = conv_.pairs_[c][1];
+  }
 
   // Every step consumes at least one unit and writes at most `widest` units (a short
   // insertion is written kInline units wide), so a block of `block` units never needs

@@ -71,7 +71,7 @@ class SinglePassConverter {
   // The scan over a text, in the .cpp file.
   class Scan;
 
-  void SetUpQuickLists();
+  void SetUpQuickList(std::uint32_t start, std::uint32_t count);
   void SetUpAsciiPairs();
 
   std::vector<std::uint32_t> lookup_;

@@ -101,12 +101,7 @@ template <bool kWrite, class Pack>
 std::size_t Scan(const unsigned char* s, std::size_t n, std::size_t i, char16_t* out,
                  std::size_t cap, std::size_t& o, bool& non_ascii) {
   while (i < n) {
-    std::size_t units = 0;
-    bool stopped = false;
-    i += kernel::DecodeRun<kWrite, Pack>(s + i, n - i, kWrite ? out + o : nullptr, cap - o, units,
-                                         non_ascii, stopped);
-    o += units;
-    if (!stopped) continue;
+    if (kernel::DecodeRun<kWrite, Pack>(s, n, i, out, cap, o, non_ascii)) continue;
     // One sequence, and any of three or four bytes right after it, which a window
     // would not take either.
     do {
@@ -131,12 +126,7 @@ std::size_t EncodeInto(const char16_t* s, std::size_t n, unsigned char* w) {
   std::size_t o = 0;
   std::size_t i = 0;
   while (i < n) {
-    std::size_t written = 0;
-    if (const std::size_t taken = kernel::EncodeRun<Pack>(s + i, n - i, w + o, written)) {
-      i += taken;
-      o += written;
-      continue;
-    }
+    if (kernel::EncodeRun<Pack>(s, n, i, w, o)) continue;
     char32_t cp = s[i];
     ++i;
     if (cp >= 0xD800 && cp <= 0xDFFF) {

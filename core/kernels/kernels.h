@@ -22,18 +22,20 @@
 //                                 the eight units of `second` (16-byte aligned).
 //
 // UTF-8:
-//   DecodeRun<kWrite>(s, available, out, room, units, non_ascii, stopped)
-//       Of the first 64 bytes at s, the longest prefix of ASCII and two-byte sequences
-//       that ends on a whole character; when kWrite its `units` UTF-16 units go to out,
-//       which may be written up to kDecodeRoom units. Sets non_ascii when the prefix
-//       holds a two-byte sequence, and `stopped` when the byte after the prefix may
-//       start a sequence of another kind, or an ill-formed one. Takes nothing (and
-//       stops) with fewer than 64 bytes, or when kWrite with room below kDecodeRoom.
-//   EncodeRun(s, available, w, written)
-//       With 16 units or more: all 16 when they are ASCII, otherwise the leading ones
-//       of the first eight that are below U+0800 (none when the first is not); their
-//       UTF-8 goes to w (`written` bytes kept, up to 16 written). Returns the units
-//       taken.
+//   DecodeRun<kWrite>(s, n, i, out, cap, o, non_ascii)
+//       Of the first 64 bytes at s[i..n), the longest prefix of ASCII and two-byte
+//       sequences that ends on a whole character: i moves past it and, when kWrite, its
+//       UTF-16 units go to out[o..cap) and o past them (kDecodeRoom units may be written).
+//       Sets non_ascii when the prefix holds a two-byte sequence. Returns true when the
+//       byte after the prefix may start another such run, false when it may start a
+//       sequence of another kind, or an ill-formed one. Takes nothing (and returns
+//       false) with fewer than 64 bytes left, or when kWrite with room below kDecodeRoom.
+//   EncodeRun(s, n, i, w, o)
+//       With 16 units or more left at s[i..n): all 16 when they are ASCII, otherwise the
+//       leading ones of the first eight that are below U+0800; their UTF-8 goes to w[o..]
+//       (up to 16 bytes written), and i and o move past what was taken and kept.
+//       Returns false, and takes nothing, when there are fewer units or the first one
+//       is not below U+0800.
 //   CountUnits(s, n)
 //       UTF-16 units that well-formed UTF-8 in s[0..n) decodes to: one per byte that
 //       is not a continuation byte, one more per lead of four bytes.

@@ -225,39 +225,38 @@ using DefaultPack = PlainPack;
 inline constexpr std::size_t kDecodeRoom = detail::kWindowRoom;
 
 template <bool kWrite, class Pack = DefaultPack>
-[[gnu::always_inline]] inline std::size_t DecodeRun(const unsigned char* s, std::size_t available,
-                                                    char16_t* out, std::size_t room,
-                                                    std::size_t& units, bool& non_ascii,
-                                                    bool& stopped) {
-  if (available < 64 || (kWrite && room < kDecodeRoom)) {
-    units = 0;
-    stopped = true;
-    return 0;
-  }
-  return detail::Window<kWrite, Pack>(s, out, units, non_ascii, stopped);
+[[gnu::always_inline]] inline bool DecodeRun(const unsigned char* s, std::size_t n, std::size_t& i,
+                                             char16_t* out, std::size_t cap, std::size_t& o,
+                                             bool& non_ascii) {
+  if (n - i < 64 || (kWrite && cap - o < kDecodeRoom)) return false;
+  std::size_t units = 0;
+  bool stopped = false;
+  i += detail::Window<kWrite, Pack>(s + i, kWrite ? out + o : nullptr, units, non_ascii, stopped);
+  o += units;
+  return !stopped;
 }
 
 template <class Pack = DefaultPack>
-[[gnu::always_inline]] inline std::size_t EncodeRun(const char16_t* s, std::size_t available,
-                                                    unsigned char* w, std::size_t& written) {
-  written = 0;
-  if (available < 16) return 0;
+[[gnu::always_inline]] inline bool EncodeRun(const char16_t* s, std::size_t n, std::size_t& i,
+                                             unsigned char* w, std::size_t& o) {
+  if (n - i < 16) return false;
   // 16 units at a time when they are ASCII, otherwise the leading units of the next
   // eight that are below U+0800, one or two bytes each. Up to 16 bytes are written,
   // and bytes past those kept are overwritten next.
-  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 8));
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 8));
   const __m128i zero = _mm_setzero_si128();
   const __m128i above_ascii = _mm_set1_epi16(short(0xFF80));
   if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(a, b), above_ascii), zero)) ==
       0xFFFF) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(w), _mm_packus_epi16(a, b));
-    written = 16;
-    return 16;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(w + o), _mm_packus_epi16(a, b));
+    i += 16;
+    o += 16;
+    return true;
   }
   const __m128i small = _mm_cmpeq_epi16(_mm_and_si128(a, _mm_set1_epi16(short(0xF800))), zero);
   const unsigned small_mask = static_cast<unsigned>(_mm_movemask_epi8(small));
-  if ((small_mask & 1) == 0) return 0;
+  if ((small_mask & 1) == 0) return false;
   // Testing for all eight first lets the processor run ahead to the next ones without
   // waiting for the count.
   const unsigned run = small_mask == 0xFFFF ? 8 : detail::LowestBit(~small_mask) / 2;
@@ -272,8 +271,9 @@ template <class Pack = DefaultPack>
       _mm_or_si128(_mm_and_si128(two, _mm_or_si128(lead, cont)), _mm_andnot_si128(two, a));
   const unsigned two_mask =
       static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(two, zero))) & ((1u << run) - 1);
-  written = Pack::Bytes(lanes, two_mask, w) - (8 - run);
-  return run;
+  o += Pack::Bytes(lanes, two_mask, w + o) - (8 - run);
+  i += run;
+  return true;
 }
 
 inline std::size_t CountUnits(const unsigned char* s, std::size_t n) {

@@ -40,15 +40,25 @@ namespace {
     }                                                                                              \
     static std::size_t Decode(const unsigned char* s, std::size_t available, char16_t* out,        \
                               std::size_t& units, bool& non_ascii, bool& stopped) {                \
-      return ns::DecodeRun<true>(s, available, out, ns::kDecodeRoom, units, non_ascii, stopped);   \
+      std::size_t i = 0;                                                                           \
+      units = 0;                                                                                   \
+      stopped = !ns::DecodeRun<true>(s, available, i, out, ns::kDecodeRoom, units, non_ascii);     \
+      return i;                                                                                    \
     }                                                                                              \
     static std::size_t Validate(const unsigned char* s, std::size_t available, std::size_t& units, \
                                 bool& non_ascii, bool& stopped) {                                  \
-      return ns::DecodeRun<false>(s, available, nullptr, 0, units, non_ascii, stopped);            \
+      std::size_t i = 0;                                                                           \
+      units = 0;                                                                                   \
+      stopped = !ns::DecodeRun<false>(s, available, i, nullptr, 0, units, non_ascii);              \
+      return i;                                                                                    \
     }                                                                                              \
     static std::size_t EncodeRun(const char16_t* s, std::size_t available, unsigned char* w,       \
                                  std::size_t& written) {                                           \
-      return ns::EncodeRun(s, available, w, written);                                              \
+      std::size_t i = 0;                                                                           \
+      written = 0;                                                                                 \
+      const bool took = ns::EncodeRun(s, available, i, w, written);                                \
+      EXPECT_EQ(took, i > 0);                                                                      \
+      return i;                                                                                    \
     }                                                                                              \
     static std::size_t CountUnits(const unsigned char* s, std::size_t n) {                         \
       return ns::CountUnits(s, n);                                                                 \
