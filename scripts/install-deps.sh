@@ -12,7 +12,7 @@ packages=(
   fonts-liberation fonts-dejavu-core
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth openbox metacity xdotool xclip x11-utils imagemagick qt6ct
+  xvfb xauth openbox metacity xdotool xclip x11-utils imagemagick qt6ct libxtst-dev
   clang clang-format libclang-rt-14-dev valgrind
   fortunes-ru icu-devtools
   # the package's checks (scripts/package.sh --check, the manual pages' test), its

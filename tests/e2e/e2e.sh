@@ -146,10 +146,7 @@ menu_key Cyrillic_ka Cyrillic_er
 pane_equals res_xy "$TYPED_CYR" && pass "the menu converts into Cyrillic" || fail "menu conversion into Cyrillic"
 
 # Pasting a Russian text and converting it with toolbar button 5.
-clip_put "$WORK/pangram.txt"
-click_at "$(src_xy)"
-xdotool key ctrl+a ctrl+v
-kill "$CLIP_PID" 2>/dev/null
+paste_into_source "$WORK/pangram.txt"
 pane_equals src_xy "$PANGRAM" && pass "pasted text reaches the source pane" || fail "pasting into the source pane"
 click_at "$BTN_LATIN"
 pane_equals res_xy "$PANGRAM_LAT" && pass "toolbar button 5 converts into Latin" || fail "toolbar conversion into Latin"
@@ -175,31 +172,63 @@ read_geometry_quick
   fail "the window moved or resized: $before -> $WIN_X $WIN_Y $WIN_W $WIN_H"
 
 # A full pane: 65,500 characters pasted.
-clip_put "$WORK/big.txt"
-click_at "$(src_xy)"
-xdotool key ctrl+a ctrl+v
-kill "$CLIP_PID" 2>/dev/null
+paste_into_source "$WORK/big.txt"
 pane_equals_file src_xy "$WORK/big.txt" && pass "65,500 pasted characters reach the source pane" ||
   fail "the full text did not reach the source pane"
 
 # During a conversion: as soon as the progress indicator shows, open the about
 # window, which holds the conversion in its yield. Then the main window shows the
-# indicator and the about window is up: both are photographed.
-xdotool mousemove 2 2
-sleep 0.2
+# indicator and the about window is up: both are photographed. x11probe presses the
+# keys itself the moment the indicator shows; on a busy machine the conversion may
+# still end before the program reads them. That shows as an about window over an
+# idle main window with the full result, and the step is tried again, at most five
+# times. A window that does not hold the conversion looks the same every time.
 read -r px py pw ph <<<"$(progress_rect)"
-"$X11PROBE" watch "$WID" "$px" "$py" "$pw" "$ph" 10000 \
-  --run "xdotool mousemove --window $WID $BTN_LATIN click 1" \
-  --then "xdotool key --delay 0 alt+Cyrillic_pe Right Return" >/dev/null
 about_title='О Программе "Кирлатор"'
-if wait_for 10 window_named "$about_title"; then
+about_drawn() {
+  local w h
+  eval "$(xwininfo -id "$about" | awk '/Width:/{print "w="$2} /Height:/{print "h="$2}')"
+  (($("$X11PROBE" colours "$about" 0 0 "$w" "$h" 2>/dev/null || echo 0) > 2))
+}
+indicator_shown() {
+  ! cmp -s <(crop_of_window $px $py $pw $ph) \
+            <(convert "$ART/idle.png" -crop "$(rect_geom $px $py $pw $ph)" +repage rgb:-)
+}
+about_step=
+for attempt in 1 2 3 4 5; do
+  xdotool mousemove 2 2
+  sleep 0.2
+  if ! "$X11PROBE" watch "$WID" "$px" "$py" "$pw" "$ph" 5000 \
+      --run "xdotool mousemove --window $WID $BTN_LATIN click 1" \
+      --then-keys "alt+Cyrillic_pe Right Return" >/dev/null; then
+    # The indicator came and went between two looks at it.
+    if pane_equals_file res_xy "$WORK/big-lat.txt" 10; then
+      say "the conversion ended before the indicator was seen (attempt $attempt): trying again"
+      continue
+    fi
+    about_step="the progress indicator did not show and the conversion gave no result"
+    break
+  fi
+  if ! wait_for 10 window_named "$about_title"; then
+    about_step="the about window did not open during the conversion"
+    break
+  fi
   about=$("$X11PROBE" find "$about_title" | head -n 1)
-  sleep 0.3
+  wait_for 5 about_drawn || say "the about window shows no drawing yet"
+  if ! indicator_shown && ! result_empty; then
+    say "the conversion had ended before the about window opened (attempt $attempt): trying again"
+    xdotool key Return
+    wait_for 10 window_not_named "$about_title" || { about_step="the about window did not close on Enter"; break; }
+    continue
+  fi
+  about_step=open
+  break
+done
+if [[ $about_step == open ]]; then
   read -r fx fy fw fh <<<"$(frame_geometry)"
   import -window root -crop "${fw}x$fh+$fx+$fy" +repage "$ART/during-conversion.png"
   screenshot "$ART/about.png" "$about"
-  if ! cmp -s <(crop_of_window $px $py $pw $ph) \
-              <(convert "$ART/idle.png" -crop "$(rect_geom $px $py $pw $ph)" +repage rgb:-); then
+  if indicator_shown; then
     pass "the progress indicator shows during a conversion"
   else
     fail "no progress indicator in the screenshot during the conversion"
@@ -213,17 +242,18 @@ if wait_for 10 window_named "$about_title"; then
     pass "the conversion held by the about window delivers its result afterwards" ||
     fail "no result after the about window closed"
 else
-  fail "the about window did not open during the conversion"
+  fail "${about_step:-the about window never opened during a conversion in 5 attempts}"
 fi
 
-# Stop: toolbar button 7 pressed as soon as the indicator shows. The result pane
-# (which held the last result) must be left empty. A stop that came too late for
-# the pass is tried again, at most three times.
+# Stop: toolbar button 7 clicked (by x11probe) as soon as the indicator shows. The
+# result pane (which held the last result) must be left empty. A stop that came too
+# late for the pass, or a pass over before the indicator was seen, is tried again,
+# at most five times.
 stopped=1
-for attempt in 1 2 3; do
-  "$X11PROBE" watch "$WID" "$px" "$py" "$pw" "$ph" 10000 \
+for attempt in 1 2 3 4 5; do
+  "$X11PROBE" watch "$WID" "$px" "$py" "$pw" "$ph" 5000 \
     --run "xdotool mousemove --window $WID $BTN_LATIN click 1" \
-    --then "xdotool mousemove --window $WID $BTN_STOP click 1" >/dev/null
+    --then-click $BTN_STOP >/dev/null
   wait_for 10 progress_hidden
   if result_empty; then stopped=0; break; fi
   say "stop came too late (attempt $attempt)"
@@ -275,20 +305,31 @@ at_least_size() {
   read -r _ _ fw fh <<<"$(frame_geometry)"
   ((fw >= 466 && fh >= 266))
 }
-if wait_for 10 at_least_size; then
-  read -r _ _ fw fh <<<"$(frame_geometry)"; read_geometry_quick
-  if (((fw <= 469 || WIN_W <= 469) && (fh <= 269 || WIN_H <= 269))); then
-    pass "a window made too small comes back to ${WIN_W}x$WIN_H (${fw}x$fh framed), 7000 x 4000 twips"
-  else
-    fail "the least size is ${WIN_W}x$WIN_H (${fw}x$fh framed), not 467x267"
-  fi
+# The window manager may take its time over the request: wait for the least size
+# itself, not merely for a size no smaller than it (which the window had before).
+at_least_size_only() {
+  at_least_size && read_geometry_quick && (((fw <= 469 || WIN_W <= 469) && (fh <= 269 || WIN_H <= 269)))
+}
+if wait_for 10 at_least_size_only; then
+  pass "a window made too small comes back to ${WIN_W}x$WIN_H (${fw}x$fh framed), 7000 x 4000 twips"
+elif at_least_size; then
+  fail "the least size is ${WIN_W}x$WIN_H (${fw}x$fh framed), not 467x267"
 else
   fail "the window stayed at ${fw}x$fh"
 fi
 xdotool windowsize "$WID" "$w0" "$h0"
 size_back() { read_geometry_quick; ((WIN_W == w0 && WIN_H == h0)); }
 wait_for 10 size_back
-sleep 0.3
+# The controls are found again once the window has been drawn at its new size: two
+# readings in a row agree.
+geometry_settled() {
+  read_geometry 2>/dev/null || return 1
+  local first="$BTN_NEW $BTN_EXIT $FRAME_X $TEXT1_TOP $STRIP_TOP $STRIP_H $TEXT2_BOTTOM"
+  sleep 0.1
+  read_geometry 2>/dev/null &&
+    [[ "$BTN_NEW $BTN_EXIT $FRAME_X $TEXT1_TOP $STRIP_TOP $STRIP_H $TEXT2_BOTTOM" == "$first" ]]
+}
+wait_for 10 geometry_settled
 must read_geometry
 
 # Opening a file through the real dialog: the name typed, Enter pressed.
@@ -334,36 +375,51 @@ fi
 # Closing during a conversion: the close request sent as soon as the indicator shows
 # is refused; the status bar says "Выйти из программы" (the same pixels as the hint of
 # toolbar button 13), and the result pane stays empty.
-clip_put "$WORK/big.txt"
-click_at "$(src_xy)"
-xdotool key ctrl+a ctrl+v
-kill "$CLIP_PID" 2>/dev/null
+paste_into_source "$WORK/big.txt"
 pane_equals_file src_xy "$WORK/big.txt" || fail "the full text did not reach the source pane again"
+# The conversion is over either way once the indicator is gone or the program is.
+conversion_over() { app_gone || progress_hidden; }
 refused=1
-for attempt in 1 2 3; do
-  "$X11PROBE" watch "$WID" "$px" "$py" "$pw" "$ph" 10000 \
-    --run "xdotool mousemove --window $WID $BTN_LATIN click 1" --then-close >/dev/null
-  # Either the window stays (refused) or it goes (the close came after the pass ended).
-  sleep 0.5
-  if app_alive; then
-    wait_for 10 progress_hidden || say "the progress indicator is still shown"
+for attempt in 1 2 3 4 5; do
+  watched=0
+  "$X11PROBE" watch "$WID" "$px" "$py" "$pw" "$ph" 5000 \
+    --run "xdotool mousemove --window $WID $BTN_LATIN click 1" --then-close >/dev/null || watched=1
+  # Refused: the program stays, with the result pane empty. Too late (the close came
+  # after the pass, or the pass ended before the indicator was seen): the pass left
+  # its full result, and the close, if sent, ends the program.
+  wait_for 10 conversion_over || say "the progress indicator is still shown"
+  if app_alive && result_empty; then
     screenshot "$ART/after-refused-close.png"
-    if result_empty; then refused=0; else say "the result pane is not empty after the refused close"; fi
+    refused=0
     break
+  fi
+  if ((watched == 0)) && ! wait_for 10 app_gone; then
+    say "after the close request the program runs on with a result"
+    break
+  fi
+  if ((watched != 0)) && ! pane_equals_file res_xy "$WORK/big-lat.txt" 10; then
+    say "the progress indicator did not show and the conversion gave no result"
+    break
+  fi
+  if ((watched != 0)); then
+    say "the conversion ended before the indicator was seen (attempt $attempt): trying again"
+    continue
   fi
   say "the close came after the conversion (attempt $attempt): starting again"
   must start_app
-  clip_put "$WORK/big.txt"; click_at "$(src_xy)"; xdotool key ctrl+a ctrl+v; kill "$CLIP_PID"
-  pane_equals_file src_xy "$WORK/big.txt"
   read -r px py pw ph <<<"$(progress_rect)"
+  paste_into_source "$WORK/big.txt"
+  pane_equals_file src_xy "$WORK/big.txt"
 done
 if ((refused == 0)); then
   pass "a close request during a conversion is refused and the conversion stops"
   crop_of_window $(status_panel_rect) >"$WORK/panel-after-close"
   xdotool mousemove --window "$WID" $BTN_EXIT
-  sleep 0.5
-  crop_of_window $(status_panel_rect) >"$WORK/panel-exit-hint"
-  cmp -s "$WORK/panel-after-close" "$WORK/panel-exit-hint" &&
+  shows_exit_hint() {
+    crop_of_window $(status_panel_rect) >"$WORK/panel-exit-hint"
+    cmp -s "$WORK/panel-after-close" "$WORK/panel-exit-hint"
+  }
+  wait_for 5 shows_exit_hint &&
     pass "the status bar says Выйти из программы after the refused close" ||
     fail "the status bar does not show the exit text after the refused close"
 else

@@ -50,7 +50,7 @@ EOF
   openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
   WM_PID=$!
   wait_for 20 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' ||
-    { say "openbox did not start"; return 1; }
+    { say "openbox did not start"; cat "$WORK/openbox.log" >&2; return 1; }
   "$X11PROBE" keymap-cyrillic
 }
 
@@ -140,6 +140,27 @@ clip_put() {
   xclip -quiet -selection clipboard -i "$1" 2>/dev/null &
   CLIP_PID=$!
   wait_for 5 bash -c "xclip -o -selection clipboard 2>/dev/null | cmp -s - '$1'"
+}
+
+# Pastes TEXT-FILE into the emptied source pane and returns once the pane shows
+# text, that is once the program has fetched it: until then the clipboard's owner
+# must neither end nor be replaced (the next copy puts a marker there), or a program
+# slow to read its keys would paste nothing or the marker.
+paste_into_source() {
+  clip_put "$1"
+  click_at "$(src_xy)"
+  xdotool key ctrl+a Delete
+  wait_for 10 source_blank || say "the source pane did not empty"
+  xdotool key ctrl+v
+  wait_for 30 source_shows_text || say "nothing showed in the source pane after the paste"
+  kill "$CLIP_PID" 2>/dev/null
+}
+source_shows_text() { ! source_blank; }
+# Whether the source pane shows nothing: one colour in a band at its left, right of
+# the caret, above where a horizontal scroll bar could be.
+source_blank() {
+  local top=$((TEXT1_TOP + 3))
+  [[ $("$X11PROBE" colours "$WID" $((FRAME_X + 10)) "$top" 80 $((STRIP_TOP - top - 22))) == 1 ]]
 }
 
 # Copies a pane (click into it, select all, copy) and prints the clipboard. The

@@ -1,17 +1,22 @@
 // A small X11 client for the end-to-end tests and the window's speed measurements.
 // It watches what the X server shows (window lists, pixels) and times it, so both
 // can see a window from outside with millisecond resolution, which a shell loop of
-// xdotool and screenshot calls cannot. It sends no input: the scripts do that with
-// xdotool, or ask this program to run their command at the right moment.
+// xdotool and screenshot calls cannot. The scripts send input with xdotool; only
+// input that must land the moment a change shows is sent from here, through XTest,
+// because starting a process for it can take longer than the change lasts on a
+// busy machine.
 //
 //   x11probe startup TIMEOUT_MS TITLE -- PROGRAM [ARGS...]
 //       Starts PROGRAM and waits for its top-level window named TITLE to show its
 //       first complete frame. Prints "pid=P wid=W mapped_ms=M frame_ms=F".
-//   x11probe watch WID X Y W H TIMEOUT_MS [--run CMD] [--then CMD | --then-close]
+//   x11probe watch WID X Y W H TIMEOUT_MS [--run CMD]
+//                  [--then CMD | --then-close | --then-keys KEYS | --then-click X Y]
 //       Takes the rectangle (window coordinates) as it is now, runs CMD (sh -c) if
-//       given, and waits until the rectangle's pixels differ. Prints "ms=T", the time
-//       from just before CMD started, then runs the --then command at once, or asks
-//       the window manager to close WID (--then-close). Exit 1 on timeout.
+//       given, and waits until the rectangle's pixels differ. Then, at once: runs the
+//       --then command, asks the window manager to close WID (--then-close), presses
+//       KEYS ("alt+Cyrillic_pe Right Return": keysym names, modifiers joined by "+")
+//       or clicks the left button at X Y of WID. Prints "ms=T", the time from just
+//       before CMD started to the change. Exit 1 on timeout.
 //   x11probe close WID
 //       Asks the window manager to close WID, as its close box does.
 //   x11probe find TITLE
@@ -31,9 +36,12 @@
 //
 // Exit status 2 means a usage or connection error.
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -180,6 +188,48 @@ bool Uniform(const std::vector<unsigned long>& px) {
   return true;
 }
 
+// Presses KEYS through XTest: words split by spaces, each a chord of keysym names
+// joined by "+" (modifiers first). A keysym found only on a key's shifted level is
+// pressed with Shift. False when a name has no key in the server's map.
+bool PressKeys(Display* dpy, const std::string& keys) {
+  std::istringstream words(keys);
+  std::string chord;
+  const KeyCode shift = XKeysymToKeycode(dpy, XK_Shift_L);
+  while (words >> chord) {
+    std::vector<KeyCode> codes;
+    std::istringstream parts(chord);
+    std::string name;
+    while (std::getline(parts, name, '+')) {
+      // The modifier names xdotool accepts, for the same chords.
+      if (name == "alt") name = "Alt_L";
+      if (name == "ctrl") name = "Control_L";
+      if (name == "shift") name = "Shift_L";
+      const KeySym sym = XStringToKeysym(name.c_str());
+      const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(dpy, sym);
+      if (code == 0) return false;
+      if (XkbKeycodeToKeysym(dpy, code, 0, 0) != sym && XkbKeycodeToKeysym(dpy, code, 0, 1) == sym)
+        codes.push_back(shift);
+      codes.push_back(code);
+    }
+    for (KeyCode c : codes) XTestFakeKeyEvent(dpy, c, True, CurrentTime);
+    for (auto c = codes.rbegin(); c != codes.rend(); ++c)
+      XTestFakeKeyEvent(dpy, *c, False, CurrentTime);
+  }
+  XSync(dpy, False);
+  return true;
+}
+
+// Moves the pointer to X Y of window W and clicks the left button, through XTest.
+void ClickAt(Display* dpy, Window w, int x, int y) {
+  int rx = 0, ry = 0;
+  Window child;
+  XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), x, y, &rx, &ry, &child);
+  XTestFakeMotionEvent(dpy, -1, rx, ry, CurrentTime);
+  XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
+  XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
+  XSync(dpy, False);
+}
+
 pid_t Spawn(const std::vector<std::string>& argv) {
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -247,13 +297,16 @@ int Startup(Probe& p, int argc, char** argv) {
 
 int Watch(Probe& p, int argc, char** argv) {
   if (argc < 8)
-    return Fail("usage: watch WID X Y W H TIMEOUT [--run CMD] [--then CMD | --then-close]");
+    return Fail(
+        "usage: watch WID X Y W H TIMEOUT [--run CMD] "
+        "[--then CMD | --then-close | --then-keys KEYS | --then-click X Y]");
   const Window wid = std::strtoul(argv[2], nullptr, 0);
   const int x = std::atoi(argv[3]), y = std::atoi(argv[4]);
   const int w = std::atoi(argv[5]), h = std::atoi(argv[6]);
   const double timeout = std::atof(argv[7]);
-  std::string run, then;
-  bool then_close = false;
+  std::string run, then, keys;
+  bool then_close = false, then_click = false;
+  int click_x = 0, click_y = 0;
   for (int i = 8; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--run") && i + 1 < argc)
       run = argv[++i];
@@ -261,9 +314,19 @@ int Watch(Probe& p, int argc, char** argv) {
       then = argv[++i];
     else if (!std::strcmp(argv[i], "--then-close"))
       then_close = true;
-    else
+    else if (!std::strcmp(argv[i], "--then-keys") && i + 1 < argc)
+      keys = argv[++i];
+    else if (!std::strcmp(argv[i], "--then-click") && i + 2 < argc) {
+      then_click = true;
+      click_x = std::atoi(argv[++i]);
+      click_y = std::atoi(argv[++i]);
+    } else
       return Fail("unknown option of watch");
   }
+  int xtest_event = 0, xtest_error = 0, xtest_major = 0, xtest_minor = 0;
+  if ((!keys.empty() || then_click) &&
+      !XTestQueryExtension(p.dpy, &xtest_event, &xtest_error, &xtest_major, &xtest_minor))
+    return Fail("the X server has no XTest extension");
   const auto base = p.Pixels(wid, x, y, w, h);
   if (base.empty()) return Fail("cannot read the rectangle");
   const auto t0 = Clock::now();
@@ -274,6 +337,9 @@ int Watch(Probe& p, int argc, char** argv) {
     if (now != base) {
       const double ms = MsSince(t0);
       if (then_close) p.Close(wid);
+      if (!keys.empty() && !PressKeys(p.dpy, keys))
+        return Fail("a key of --then-keys is not mapped");
+      if (then_click) ClickAt(p.dpy, wid, click_x, click_y);
       if (!then.empty()) SpawnShell(then);
       std::printf("ms=%.2f\n", ms);
       std::fflush(stdout);
