@@ -77,7 +77,9 @@ progress_hidden() {
 }
 strip_within() { read_strip 2>/dev/null && ((STRIP_TOP >= $1 && STRIP_TOP <= $2)); }
 rect_geom() { echo "${3}x${4}+${1}+${2}"; }
-crop_of_window() { import -window "$WID" png:- 2>/dev/null | convert - -crop "$(rect_geom "$@")" +repage rgb:-; }
+# import waits for a click to pick a window when the one named is gone (a program that
+# is closing), hence its time limit.
+crop_of_window() { timeout 10 import -window "$WID" png:- 2>/dev/null | convert - -crop "$(rect_geom "$@")" +repage rgb:-; }
 status_panel_rect() { echo "4 $((WIN_H - 18)) 200 14"; }
 above_state() { xprop -id "$WID" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE; }
 not_above_state() { ! above_state; }

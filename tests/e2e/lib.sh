@@ -216,7 +216,9 @@ menu_key() {
 visible_windows() { xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null | wc -l; }
 menu_open() { (($(visible_windows) > MENU_N0)); }
 
-screenshot() { import -window "${2:-$WID}" "$1" 2>/dev/null; }
+# With a time limit: import waits for a click to pick a window when the one named has
+# gone.
+screenshot() { timeout 10 import -window "${2:-$WID}" "$1" 2>/dev/null; }
 
 # The window manager's frame of WID: prints "X Y W H" of the outer frame.
 frame_geometry() {
