@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "cli/pieces.h"
 #include "core/messages.h"
@@ -47,16 +48,19 @@ StreamOutcome ConvertStream(Source& source, Sink& sink, const Options& options, 
   // Case-aware conversion sets up more for each piece: larger pieces keep that small.
   const std::size_t chunk = std::max<std::size_t>(piece_bytes, 1) * (options.case_aware ? 16 : 1);
   Decoder decoder(options.from);
-  TextConverter converter(table, options.direction, options.case_aware, 16 * chunk);
+  // Set up with the first text: an empty input costs nothing more than its read.
+  std::optional<TextConverter> converter;
   Encoder encoder(output, options.unmappable);
-  std::string buffer(chunk + Decoder::kProbeBytes + 8, '\0');
+  // Not cleared first: a page of it is touched only when the input reaches it.
+  const std::size_t buffer_size = chunk + Decoder::kProbeBytes + 8;
+  const std::unique_ptr<char[]> buffer(new char[buffer_size]);
   std::size_t kept = 0;  // bytes at the front of `buffer` that wait for more
   std::u16string units;
   std::u16string converted;
   std::string bytes;
   for (;;) {
     const std::ptrdiff_t got =
-        source.Read(buffer.data() + kept, std::min(chunk, buffer.size() - kept));
+        source.Read(buffer.get() + kept, std::min(chunk, buffer_size - kept));
     if (got < 0) {
       outcome.kind = StreamOutcome::Kind::ReadFailed;
       outcome.error = source.error();
@@ -65,16 +69,21 @@ StreamOutcome ConvertStream(Source& source, Sink& sink, const Options& options, 
     const std::size_t size = kept + static_cast<std::size_t>(std::max<std::ptrdiff_t>(got, 0));
     units.clear();
     std::size_t used = 0;
-    const bool decoded =
-        decoder.Decode(std::string_view(buffer.data(), size), at_end, units, &used);
-    std::memmove(buffer.data(), buffer.data() + used, size - used);
+    const bool decoded = decoder.Decode(std::string_view(buffer.get(), size), at_end, units, &used);
+    std::memmove(buffer.get(), buffer.get() + used, size - used);
     kept = size - used;
 
     // What was read before a failure is still converted and written, as iconv does.
     const bool last = at_end || !decoded;
     converted.clear();
-    TextConverter::Status status = converter.Feed(units, converted);
-    if (status == TextConverter::Status::Ok && last) status = converter.Finish(converted);
+    if (!converter && !units.empty()) {
+      converter.emplace(table, options.direction, options.case_aware, 16 * chunk);
+    }
+    TextConverter::Status status = TextConverter::Status::Ok;
+    if (converter) status = converter->Feed(units, converted);
+    if (converter && status == TextConverter::Status::Ok && last) {
+      status = converter->Finish(converted);
+    }
     if (status != TextConverter::Status::Ok) {
       outcome.kind = status == TextConverter::Status::TooLong ? StreamOutcome::Kind::TooLong
                                                               : StreamOutcome::Kind::CaseUndecided;

@@ -171,30 +171,30 @@ TextConverter::TextConverter(const TranslitTable& ordered, Direction direction, 
       case_aware_(case_aware),
       hold_units_(std::max<std::size_t>(hold_units, 1)),
       single_(case_aware ? std::nullopt : SinglePassConverter::Build(ordered, direction)),
-      unit_class_(0x10000, 0) {
-  std::vector<bool> searched(0x10000, false);
+      unit_class_(0x10000, kCut) {
+  // A unit no search string holds is never replaced, and no occurrence of a search
+  // string can include it, in any of the 66 replacements: the text before it and the
+  // text after it convert on their own. For --case-aware a piece ends only after a unit
+  // that is no letter of the table (every case form of a searched unit). A high
+  // surrogate's pair is never split.
+  std::fill(unit_class_.begin() + 0xD800, unit_class_.begin() + 0xDC00, 0);
   const Columns columns = ColumnsFor(ordered, direction);
   for (const Columns::Column* column : {&columns.search_small, &columns.search_big}) {
     for (const std::u16string& cell : *column) {
       for (char16_t c : cell) {
-        searched[c] = true;
-        // The words of the case-aware conversion: every case form of a searched unit.
+        if (!case_aware) {
+          unit_class_[c] &= ~kCut;
+          continue;
+        }
         for (char16_t form : {c, ToUpperChar(c), ToLowerChar(c)}) {
           const bool cased = ToUpperChar(form) != ToLowerChar(form);
           std::uint8_t& k = unit_class_[form];
-          k |= kLetter;
+          k = (k & ~kCut) | kLetter;
           if (cased) k |= kCased;
           if (cased && form == ToUpperChar(form)) k |= kUpper;
         }
       }
     }
-  }
-  // A unit no search string holds is never replaced, and no occurrence of a search
-  // string can include it, in any of the 66 replacements: the text before it and the
-  // text after it convert on their own. A high surrogate's pair is never split.
-  for (std::size_t c = 0; c < 0x10000; ++c) {
-    const bool apart = case_aware ? !(unit_class_[c] & kLetter) : !searched[c];
-    if (apart && !IsHighSurrogate(static_cast<char16_t>(c))) unit_class_[c] |= kCut;
   }
 }
 
@@ -203,7 +203,9 @@ TextConverter::~TextConverter() = default;
 bool TextConverter::ConvertPiece(std::u16string_view piece, std::u16string& out) {
   ConversionError error = ConversionError::None;
   if (!case_aware_) {
-    if (single_) {
+    if (single_ && out.empty()) {
+      out = single_->Convert(piece, &error);  // the usual case: no copy
+    } else if (single_) {
       out += single_->Convert(piece, &error);
     } else {
       std::u16string result;
