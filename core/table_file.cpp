@@ -195,18 +195,6 @@ std::size_t FirstCharLength(std::u16string_view s) {
 
 #if defined(KIRLATOR_POSIX_FILES)
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 // When this process started, near enough: the core's static objects are made before
 // main() runs. A temporary file older than that was left by a process that ended.
 const std::chrono::system_clock::time_point kProcessStart = std::chrono::system_clock::now();
@@ -230,7 +218,16 @@ bool IsTemporaryOf(std::string_view candidate, std::string_view name, long* pid)
 // Removes what a write of `path` that was killed midway left in its folder: ordinary
 // files named NAME.tmp-PID-N, last written before this process started, whose process
 // is gone. Nothing else is touched; a failure changes nothing for the write.
-void RemoveLeftoverTemporaries(const fs::path& dir, const fs::path& path) {
+}  // namespace
+
+fs::path TemporaryPathFor(const fs::path& path, int attempt) {
+  const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  return dir / (path.filename().native() + ".tmp-" + std::to_string(::getpid()) + "-" +
+                std::to_string(attempt));
+}
+
+void RemoveLeftoverTemporaries(const fs::path& path) {
+  const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
   const std::string name = path.filename().string();
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
@@ -248,14 +245,27 @@ void RemoveLeftoverTemporaries(const fs::path& dir, const fs::path& path) {
   }
 }
 
+namespace {
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
 std::error_code WriteAtomically(const fs::path& path, std::string_view bytes) {
   const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
-  RemoveLeftoverTemporaries(dir, path);
+  RemoveLeftoverTemporaries(path);
   fs::path temp;
   int fd = -1;
   for (int attempt = 0; fd < 0; ++attempt) {
-    temp = dir / (path.filename().native() + ".tmp-" + std::to_string(::getpid()) + "-" +
-                  std::to_string(attempt));
+    temp = TemporaryPathFor(path, attempt);
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && (errno != EEXIST || attempt >= 100)) return LastError();
   }
@@ -281,6 +291,18 @@ std::error_code WriteAtomically(const fs::path& path, std::string_view bytes) {
 }
 
 #else
+
+}  // namespace
+
+fs::path TemporaryPathFor(const fs::path& path, int attempt) {
+  fs::path temp = path;
+  temp += ".tmp-0-" + std::to_string(attempt);
+  return temp;
+}
+
+void RemoveLeftoverTemporaries(const fs::path&) {}
+
+namespace {
 
 std::error_code WriteAtomically(const fs::path& path, std::string_view bytes) {
   fs::path temp = path;

@@ -5,10 +5,12 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -22,9 +24,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <deque>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/table_file.h"
 #include "tests/ui/qt_printers.h"
 #include "tests/ui/window_access.h"
 #include "ui/documents/commondialog.h"
@@ -430,6 +434,52 @@ TEST_F(Documents, WriteFailingPartWayLeavesTheOldFileWhole) {
   const QStringList left =
       QDir(dir_.path()).entryList({"out*", ".*out*"}, QDir::Files | QDir::Hidden);
   EXPECT_EQ(left, QStringList{"out.txt"});
+}
+
+// A save killed midway (kill -9 after its temporary file was made) leaves OUT.tmp-PID-N
+// behind. The next save of that file, in a later run, removes it, and only such
+// leftovers: a file of another pattern, one whose process still runs and another file's
+// stay, as the save's own temporary file does not.
+TEST_F(Documents, SaveRemovesWhatAKilledSaveOfTheSameFileLeft) {
+  const std::filesystem::path out(Path("out.txt").toStdU16String());
+  const pid_t child = fork();
+  if (child == 0) {
+    QFile temp(QString::fromStdU16String(TemporaryPathFor(out, 0).u16string()));
+    if (temp.open(QIODevice::WriteOnly | QIODevice::NewOnly)) temp.write("half a save");
+    kill(getpid(), SIGKILL);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  const QString left = QString::fromStdU16String(TemporaryPathFor(out, 0).u16string())
+                           .replace(QString::number(getpid()), QString::number(child));
+  ASSERT_TRUE(QFileInfo::exists(left)) << left.toStdString();
+  const QStringList kept = {
+      QStringLiteral("out.txt.backup"),
+      QStringLiteral("out.txt.tmp-") + QString::number(getpid()) + QStringLiteral("-5"),
+      QStringLiteral("other.txt.tmp-") + QString::number(child) + QStringLiteral("-0"),
+  };
+  for (const QString& name : kept) WriteBytes(Path(name), "keep");
+  // The kill happened before this run started, as it would for a real leftover.
+  const QDateTime hour_ago = QDateTime::currentDateTime().addSecs(-3600);
+  QStringList aged = kept;
+  aged << QFileInfo(left).fileName();
+  for (const QString& name : aged) {
+    QFile f(Path(name));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(hour_ago, QFileDevice::FileModificationTime));
+  }
+
+  parts().Text2->SetText(QStringLiteral("new"));
+  Answer(Path("out.txt"));
+  form().saveResultAs();
+  EXPECT_EQ(ReadBytes(Path("out.txt")), "new");
+  QStringList expected = kept;
+  expected << QStringLiteral("out.txt");
+  expected.sort();
+  EXPECT_EQ(QDir(dir_.path()).entryList({"out*", "other*"}, QDir::Files | QDir::Hidden, QDir::Name),
+            expected);
 }
 
 TEST_F(Documents, CharactersWithoutAWindows1251ByteAreReportedAndTheUserDecides) {

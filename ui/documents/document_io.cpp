@@ -1,12 +1,15 @@
 #include "ui/documents/document_io.h"
 
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cerrno>
+#include <filesystem>
 
 #include "core/cp1251.h"
 #include "core/messages.h"
+#include "core/table_file.h"
 #include "core/utf8.h"
 
 namespace kirlator::ui {
@@ -90,23 +93,52 @@ WriteOutcome WriteFileAtomically(const QString& path, const QByteArray& bytes) {
   // for a privileged user) would itself be replaced by a plain file.
   if (const QFileInfo target(path); target.exists() && !target.isFile() && !target.isDir())
     return {false, Text(messages::kNotRegularFile)};
-  QSaveFile file(path);
-  // Unbuffered, so that a short write (a full disk, a file-size limit) shows at the call
-  // that made it: through the buffer it would be lost, and the cut-off temporary file
-  // would be committed over the target as if whole.
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-    return {false, WriteFailureReason(path, file.error())};
+  // As a save through QSaveFile would: a symbolic link is saved through (the file it
+  // names is replaced, the link stays), and a file its user may not write is not
+  // replaced, although the folder would allow the rename.
+  const QFileInfo named(path);
+  const QString final = named.isSymLink() && named.exists() ? named.canonicalFilePath() : path;
+  const QFileInfo target(final);
+  if (target.isDir()) return {false, WriteFailureReason(path, QFileDevice::OpenError)};
+  if (target.exists() && !target.isWritable())
+    return {false, WriteFailureReason(path, QFileDevice::WriteError)};
+
+  // A temporary file of our own name, which a save killed midway leaves behind and the
+  // next save of the same file recognises and removes (QSaveFile's names are random).
+  const std::filesystem::path target_path(final.toStdU16String());
+  RemoveLeftoverTemporaries(target_path);
+  QFile temp;
+  for (int attempt = 0;; ++attempt) {
+    temp.setFileName(QString::fromStdU16String(TemporaryPathFor(target_path, attempt).u16string()));
+    // Unbuffered, so that a short write (a full disk, a file-size limit) shows at the
+    // call that made it: through a buffer it would be lost, and the cut-off temporary
+    // file would be renamed over the target as if whole.
+    if (temp.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) break;
+    if (!temp.exists() || attempt >= 100) return {false, WriteFailureReason(path, temp.error())};
+  }
+  const auto fail = [&](QFileDevice::FileError error) {
+    temp.close();
+    temp.remove();
+    return WriteOutcome{false, WriteFailureReason(path, error)};
+  };
+  // A replaced file keeps the permissions its user gave it.
+  if (target.exists()) temp.setPermissions(target.permissions());
   qint64 done = 0;
   while (done < bytes.size()) {
-    const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
-    if (n <= 0) {
-      const QFileDevice::FileError error = file.error();
-      file.cancelWriting();
-      return {false, WriteFailureReason(path, error)};
-    }
+    const qint64 n = temp.write(bytes.constData() + done, bytes.size() - done);
+    if (n <= 0) return fail(temp.error());
     done += n;
   }
-  if (!file.commit()) return {false, WriteFailureReason(path, file.error())};
+  if (::fsync(temp.handle()) != 0) {
+    return fail(errno == ENOSPC || errno == EDQUOT ? QFileDevice::ResourceError
+                                                   : QFileDevice::WriteError);
+  }
+  temp.close();
+  if (temp.error() != QFileDevice::NoError) return fail(temp.error());
+  if (::rename(QFile::encodeName(temp.fileName()).constData(),
+               QFile::encodeName(final).constData()) != 0) {
+    return fail(QFileDevice::RenameError);
+  }
   return {true, {}};
 }
 
