@@ -157,7 +157,11 @@ int RunUnguarded(const std::vector<std::string>& args, std::istream& in, std::os
   const Options& options = parsed.options;
   switch (options.command) {
     case Options::Command::Help:
-      return WriteOut(out, HelpText(), env, report) ? 0 : 1;
+      // Russian, in the locale's character set like the messages.
+      return WriteOut(out, ReportBytes(utf8::Decode(HelpText(), false), env.locale_encoding), env,
+                      report)
+                 ? 0
+                 : 1;
     case Options::Command::Version:
       return WriteOut(out, std::string("kirlator-cli ") + kVersionString + "\n", env, report) ? 0
                                                                                               : 1;

@@ -171,6 +171,8 @@ TEST_F(CliRun, HelpIsMadeFromTheOptionDeclarations) {
           << spec.long_name;
     }
   }
+  const Outcome cp1251 = Run({"--help"}, "", /*locale_utf8=*/false);
+  EXPECT_TRUE(cp1251.out.starts_with(cp1251::Encode(u"Использование: kirlator-cli").bytes));
   for (const char* version : {"--version", "-V"}) {
     const Outcome o = Run({"--to-cyrillic", version});
     EXPECT_EQ(o.code, 0);
