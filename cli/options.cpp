@@ -172,13 +172,10 @@ class Parser {
 
   void Apply(const OptionSpec& spec, const std::optional<std::string>& value) {
     Options& o = result_.options;
+    // An output encoding is one of the two; an input encoding may also be "auto".
     const auto encoding = [&](bool input) -> std::optional<InputEncoding> {
-      const std::optional<InputEncoding> e =
-          input ? InputEncodingByName(*value) : [&]() -> std::optional<InputEncoding> {
-        const std::optional<Encoding> out = EncodingByName(*value);
-        if (!out) return std::nullopt;
-        return *out == Encoding::Utf8 ? InputEncoding::Utf8 : InputEncoding::Cp1251;
-      }();
+      std::optional<InputEncoding> e = InputEncodingByName(*value);
+      if (!input && e == InputEncoding::Auto) e.reset();
       if (!e) {
         Fail("неизвестная кодировка " + Quoted(*value) + " (" + Named(spec) + "), возможны " +
              (input ? "auto, " : "") + "UTF-8 и Windows-1251");
