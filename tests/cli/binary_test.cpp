@@ -263,7 +263,8 @@ TEST(CliShell, InPlaceReplacesEachFileAndLeavesTheOnesThatFail) {
   fs::permissions(dir / "ro.txt", fs::perms::owner_read | fs::perms::group_read);
   fs::create_symlink("a.txt", dir / "link.txt");
   ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
-  const Shell s = InShell(dir.path(), "kirlator-cli -C -i a.txt ro.txt link.txt fifo cp.txt");
+  const Shell s =
+      InShell(dir.path(), "kirlator-cli -C -T builtin -i a.txt ro.txt link.txt fifo cp.txt");
   EXPECT_EQ(s.code, 1);
   EXPECT_EQ(
       s.err,
