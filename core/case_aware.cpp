@@ -257,6 +257,10 @@ std::u16string ConvertCaseAwareOrEmpty(const TranslitTable& ordered, Direction d
   // Stretches alternate, so the separators of one kind's result mark where the other's
   // go in between.
   std::u16string joined[2];
+  std::size_t sizes[2] = {0, 0};
+  for (const Stretch& s : stretches) sizes[s.capitals] += s.end - s.begin + 1;
+  joined[0].reserve(sizes[0]);
+  joined[1].reserve(sizes[1]);
   for (const Stretch& s : stretches) {
     joined[s.capitals] += text.substr(s.begin, s.end - s.begin);
     joined[s.capitals] += *separator;
