@@ -378,6 +378,42 @@ TEST_F(WindowFaults, LongestResultInOneLineIsKeptExactAndSaidToBeTooLongToDraw) 
 
 // The window starts with the built-in table whatever is wrong with the file, converts
 // with it, and says in the status bar what it found.
+// A table saved as "Unicode" by a Windows editor (UTF-16 with its mark) is read as the
+// table it is, and one holding binary data is repaired and reported, never taken as
+// rows of garbage.
+TEST_F(WindowFaults, TableFilesInUtf16AndWithNulBytesAreRecognised) {
+  const std::string builtin = BuiltinTableFileBytes();
+  const std::u16string text = cp1251::Decode(builtin);
+  std::string utf16 = "\xFF\xFE";
+  for (char16_t c : text) {
+    utf16 += static_cast<char>(c & 0xFF);
+    utf16 += static_cast<char>(c >> 8);
+  }
+  utf16.replace(2 + 2 * text.find(u"щ sch"), 10, std::string("\x49\x04 \0s\0h\0c\0", 10));
+  WriteFile(table_path_, utf16);
+  {
+    MainWindow& form = Make();
+    const MainWindowParts ui(form);
+    EXPECT_EQ(MainWindowTestAccess::tableReport(form).outcome, TableLoadReport::Outcome::UsedFile);
+    ui.Text1->SetText(QStringLiteral("щука"));
+    ui.MnuKodCyrLat->trigger();
+    EXPECT_EQ(ui.Text2->Text(), QStringLiteral("shcuka"));
+  }
+  std::string binary = builtin;
+  binary[2] = '\0';
+  WriteFile(table_path_, binary);
+  MainWindow& form = Make();
+  const MainWindowParts ui(form);
+  EXPECT_EQ(MainWindowTestAccess::tableReport(form).outcome, TableLoadReport::Outcome::Repaired);
+  form.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ui.StatusBar1->PanelText(1),
+            QStringLiteral("Таблица %1 была испорчена (строка 1: двоичные данные (нулевой байт "
+                           "или испорченный UTF-16), а не текст) и заменена стандартной; прежний "
+                           "файл сохранён как KIRLATOR.CHR.bak")
+                .arg(QDir::toNativeSeparators(table_path_)));
+}
+
 TEST_F(WindowFaults, UnusableTableFilesAtStartUpAreReported) {
   const std::string builtin = BuiltinTableFileBytes();
   const std::string thirty_two_lines = builtin.substr(0, builtin.size() - 6);
