@@ -78,12 +78,16 @@ progress_hidden() {
 strip_within() { read_strip 2>/dev/null && ((STRIP_TOP >= $1 && STRIP_TOP <= $2)); }
 rect_geom() { echo "${3}x${4}+${1}+${2}"; }
 # import waits for a click to pick a window when the one named is gone (a program that
-# is closing), hence its time limit.
-crop_of_window() { timeout 10 import -window "$WID" png:- 2>/dev/null | convert - -crop "$(rect_geom "$@")" +repage rgb:-; }
+# is closing): a window that has gone is no crop at once, and one that goes meanwhile
+# is ended by the time limit.
+crop_of_window() {
+  xwininfo -id "$WID" >/dev/null 2>&1 || return 1
+  timeout 10 import -window "$WID" png:- 2>/dev/null | convert - -crop "$(rect_geom "$@")" +repage rgb:- 2>/dev/null
+}
 status_panel_rect() { echo "4 $((WIN_H - 18)) 200 14"; }
 above_state() { xprop -id "$WID" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE; }
 not_above_state() { ! above_state; }
-app_gone() { ! kill -0 "$APP_PID" 2>/dev/null; }
+app_gone() { ! app_alive; }
 window_named() { [[ -n $("$X11PROBE" find "$1") ]]; }
 window_not_named() { [[ -z $("$X11PROBE" find "$1") ]]; }
 

@@ -86,7 +86,9 @@ launch_app() {
 }
 
 app_focused() { [[ $(xdotool getwindowfocus 2>/dev/null) == $((WID)) ]]; }
-app_alive() { kill -0 "$APP_PID" 2>/dev/null; }
+# A program that has ended can stay a zombie for a while (its parent, x11probe, is gone
+# and the reaper takes its time): that counts as ended.
+app_alive() { kill -0 "$APP_PID" 2>/dev/null && [[ $(awk '{print $3}' "/proc/$APP_PID/stat" 2>/dev/null) != Z ]]; }
 
 # The window's size and where its controls are, found from its pixels.
 read_geometry() {
@@ -218,7 +220,9 @@ menu_open() { (($(visible_windows) > MENU_N0)); }
 
 # With a time limit: import waits for a click to pick a window when the one named has
 # gone.
-screenshot() { timeout 10 import -window "${2:-$WID}" "$1" 2>/dev/null; }
+screenshot() {
+  xwininfo -id "${2:-$WID}" >/dev/null 2>&1 && timeout 10 import -window "${2:-$WID}" "$1" 2>/dev/null
+}
 
 # The window manager's frame of WID: prints "X Y W H" of the outer frame.
 frame_geometry() {
