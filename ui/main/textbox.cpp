@@ -1,12 +1,10 @@
 #include "ui/main/textbox.h"
 
 #include <QAction>
-#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
-#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -50,40 +48,7 @@ int scanBreaks(const QString& text, std::vector<std::uint8_t>& out) {
   return crlf;
 }
 
-class SystemPlainClipboard final : public PlainClipboard {
- public:
-  std::optional<QString> GetText() override {
-    QClipboard* cb = QGuiApplication::clipboard();
-    if (cb == nullptr) return std::nullopt;
-    // Qt gives no data at all for a clipboard that holds nothing.
-    const QMimeData* data = cb->mimeData();
-    return data != nullptr && data->hasText() ? data->text() : QString();
-  }
-
-  bool SetText(const QString& text) override {
-    QClipboard* cb = QGuiApplication::clipboard();
-    if (cb == nullptr) return false;
-    if (text.isEmpty()) {
-      cb->clear();
-      const QMimeData* data = cb->mimeData();
-      return data == nullptr || !data->hasText() || data->text().isEmpty();
-    }
-    // One plain-text format and nothing else (QClipboard::setText would do the same
-    // today, but this states it).
-    auto* data = new QMimeData;
-    data->setText(text);
-    cb->setMimeData(data);
-    const QMimeData* now = cb->mimeData();
-    return now != nullptr && now->text() == text;
-  }
-};
-
 }  // namespace
-
-PlainClipboard& SystemClipboard() {
-  static SystemPlainClipboard clipboard;
-  return clipboard;
-}
 
 TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent) {
   setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -500,8 +465,9 @@ void TextBox::inputMethodEvent(QInputMethodEvent* e) {
 }
 
 QMimeData* TextBox::createMimeDataFromSelection() const {
+  // A drag out of the pane and the X11 selection go to other programs.
   auto* data = new QMimeData;
-  data->setText(SelText());
+  data->setText(ClipboardLineEnds(SelText()));
   return data;
 }
 
@@ -510,7 +476,9 @@ bool TextBox::canInsertFromMimeData(const QMimeData* source) const {
 }
 
 void TextBox::insertFromMimeData(const QMimeData* source) {
-  if (source != nullptr && source->hasText() && !isReadOnly()) InsertAsUser(source->text());
+  // The X11 selection pasted by the middle button, from another program as a rule.
+  if (source != nullptr && source->hasText() && !isReadOnly())
+    InsertAsUser(PaneLineEnds(source->text()));
 }
 
 void TextBox::dragEnterEvent(QDragEnterEvent* e) { e->ignore(); }

@@ -3,8 +3,9 @@
 #include <QPlainTextEdit>
 #include <QString>
 #include <cstdint>
-#include <optional>
 #include <vector>
+
+#include "ui/main/clipboard.h"
 
 class QMenu;
 class QMimeData;
@@ -13,22 +14,6 @@ namespace kirlator::ui {
 
 // The most a user may type or paste into a pane, in UTF-16 code units of its exact text.
 inline constexpr int kPaneMaxLength = 65500;
-
-// The system clipboard in its plain-text form only. Writing replaces everything it held
-// (in every format) by the one text; an empty text leaves it empty. Each operation says
-// whether it worked, so that a command can leave the text alone when the clipboard
-// refuses; tests put a failing clipboard in place of the system one.
-class PlainClipboard {
- public:
-  virtual ~PlainClipboard() = default;
-  // The clipboard's plain text; "" when it holds no text; nullopt when it cannot be read.
-  virtual std::optional<QString> GetText() = 0;
-  // Replaces the clipboard's whole content; false when it could not be written.
-  virtual bool SetText(const QString& text) = 0;
-};
-
-// The application's clipboard (QGuiApplication::clipboard()).
-PlainClipboard& SystemClipboard();
 
 // A multi-line text pane whose text is exact: what the program sets is what it reads back,
 // character for character, line ends included. The widget underneath draws CR LF, a lone LF
@@ -83,7 +68,8 @@ class TextBox : public QPlainTextEdit {
 
   // The edit commands, used by the main window's menu and by the pane's own context menu
   // and keys. Cut, copy and paste end with the focus on the pane; select all leaves it.
-  // When the clipboard cannot be written (cut, copy) or read (paste) nothing changes.
+  // When the clipboard cannot be written (cut, copy), or holds no text or cannot be read
+  // (paste), nothing changes.
   void CutToClipboard();
   void CopyToClipboard();
   // Inserts the clipboard's text as the user's input: cut to the room MaxLength leaves.
