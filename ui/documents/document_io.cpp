@@ -34,6 +34,19 @@ QString Text(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
+// The first part of a file, ending before a UTF-8 sequence that the cut has split, so
+// that the part is valid UTF-8 exactly when the file's start is.
+std::string_view WithoutCutSequence(std::string_view bytes) {
+  const std::size_t n = bytes.size();
+  for (std::size_t back = 1; back <= 4 && back <= n; ++back) {
+    const auto b = static_cast<unsigned char>(bytes[n - back]);
+    if ((b & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+    const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    return length > back ? bytes.substr(0, n - back) : bytes;
+  }
+  return bytes;
+}
+
 QString ReadFailureReason(const QString& path) {
   const QFileInfo info(path);
   if (!info.exists()) return Text(messages::SystemError(ENOENT));
@@ -70,22 +83,49 @@ SourceText ReadSourceFile(const QString& path) {
     result.reason = ReadFailureReason(path);
     return result;
   }
-  // One byte more than the limit tells a file that has grown since its length was
-  // taken (or reports no length, as files under /proc do).
-  const QByteArray bytes = file.read(kMaxSourceBytes + 1);
+  // One byte more than the longest file that could fit tells a file that is too long
+  // however it is read, without reading it all (files under /proc report no length).
+  const QByteArray bytes = file.read(kMaxUtf8SourceBytes + 1);
   if (file.error() != QFileDevice::NoError) {
     result.reason = ReadFailureReason(path);
     return result;
   }
-  if (bytes.size() > kMaxSourceBytes) {
+  const std::string_view view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  if (bytes.size() > kMaxUtf8SourceBytes) {
+    result.status = SourceText::Status::TooLarge;
+    result.encoding = utf8::Detect(WithoutCutSequence(view));
+    return result;
+  }
+  result.encoding = utf8::Detect(view);
+  // Windows-1251 has one byte a character, so its limit is on bytes, as it always was.
+  if (result.encoding == utf8::TextEncoding::Cp1251 && bytes.size() > kMaxSourceBytes) {
     result.status = SourceText::Status::TooLarge;
     return result;
   }
-  const std::u16string text =
-      utf8::DecodeAuto(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  const std::u16string text = result.encoding == utf8::TextEncoding::Utf8
+                                  ? utf8::Decode(view, /*skip_bom=*/true)
+                                  : cp1251::Decode(view);
+  if (static_cast<qint64>(text.size()) > kMaxSourceCharacters) {
+    result.status = SourceText::Status::TooLarge;
+    return result;
+  }
   result.status = SourceText::Status::Ok;
   result.text = QString::fromStdU16String(text);
   return result;
+}
+
+QString TooLargeMessage(const QString& shown_path, utf8::TextEncoding encoding) {
+  if (encoding == utf8::TextEncoding::Utf8)
+    return QStringLiteral("Файл ") + shown_path +
+           QStringLiteral(" открыть нельзя, так как в нём больше %1 знаков!")
+               .arg(kMaxSourceCharacters);
+  return QStringLiteral("Файл ") + shown_path +
+         QStringLiteral(" отрыть нельзя, так как его размер превышает 64 Kb!");
+}
+
+QByteArray Utf8FileBytes(const QString& text) {
+  const std::string bytes = utf8::Encode(text.toStdU16String());
+  return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
 WriteOutcome WriteFileAtomically(const QString& path, const QByteArray& bytes) {
