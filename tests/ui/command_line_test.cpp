@@ -1,0 +1,69 @@
+#include "ui/main/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/ui/qt_printers.h"
+
+namespace kirlator::ui {
+namespace {
+
+using Kind = WindowArguments::Kind;
+
+TEST(WindowArguments, FileTableAndTheirSpellings) {
+  struct Row {
+    const char* name;
+    QStringList args;
+    Kind kind;
+    QString file;
+    QString table;
+  };
+  const Row rows[] = {
+      {"nothing", {}, Kind::Run, {}, {}},
+      {"a file", {"текст.txt"}, Kind::Run, "текст.txt", {}},
+      {"a file address", {"file:///tmp/%D1%82%20x.txt"}, Kind::Run, "/tmp/т x.txt", {}},
+      {"a table by name", {"--table", "passport"}, Kind::Run, {}, "passport"},
+      {"a table after =", {"--table=/t/A.CHR", "a.txt"}, Kind::Run, "a.txt", "/t/A.CHR"},
+      {"file before the table", {"a.txt", "--table", "b"}, Kind::Run, "a.txt", "b"},
+      {"a file that looks like an option", {"--", "--table"}, Kind::Run, "--table", {}},
+      {"a lone dash is a name", {"-"}, Kind::Run, "-", {}},
+      {"help", {"a.txt", "--help"}, Kind::Help, {}, {}},
+      {"short help", {"-h"}, Kind::Help, {}, {}},
+      {"version", {"--version"}, Kind::Version, {}, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const WindowArguments parsed = ParseWindowArguments(row.args);
+    EXPECT_EQ(parsed.kind, row.kind);
+    EXPECT_EQ(parsed.file, row.file);
+    EXPECT_EQ(parsed.table, row.table);
+    EXPECT_EQ(parsed.error, QString());
+  }
+}
+
+TEST(WindowArguments, UsageErrorsSayWhat) {
+  const std::pair<QStringList, QString> rows[] = {
+      {{"--tabel", "x"}, "неизвестный параметр --tabel"},
+      {{"-x"}, "неизвестный параметр -x"},
+      {{"--table"}, "после --table нужен путь или имя таблицы"},
+      {{"--table="}, "после --table нужен путь или имя таблицы"},
+      {{"--table", "a", "--table", "b"}, "--table указан дважды"},
+      {{"a.txt", "b.txt"}, "можно открыть только один файл, а названо 2"},
+      {{""}, "пустое имя файла"},
+  };
+  for (const auto& [args, error] : rows) {
+    SCOPED_TRACE(args.join(u' ').toStdString());
+    const WindowArguments parsed = ParseWindowArguments(args);
+    EXPECT_EQ(parsed.kind, Kind::UsageError);
+    EXPECT_EQ(parsed.error, error);
+  }
+}
+
+TEST(WindowArguments, HelpAndVersionAreSeenBeforeTheDisplay) {
+  EXPECT_EQ(EarlyRequest({"-platform", "xcb", "--help"}), Kind::Help);
+  EXPECT_EQ(EarlyRequest({"--version", "a.txt"}), Kind::Version);
+  EXPECT_EQ(EarlyRequest({"a.txt", "--", "--help"}), Kind::Run);
+  EXPECT_EQ(EarlyRequest({"-style", "fusion", "a.txt"}), Kind::Run);
+}
+
+}  // namespace
+}  // namespace kirlator::ui
