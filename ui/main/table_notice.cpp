@@ -1,0 +1,60 @@
+#include "ui/main/table_notice.h"
+
+#include <QDir>
+
+#include "core/messages.h"
+
+namespace kirlator::ui {
+
+namespace {
+
+QString Shown(const std::filesystem::path& path) {
+  return QDir::toNativeSeparators(QString::fromStdU16String(path.u16string()));
+}
+
+QString Utf8(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+QString TableNoticeText(const TableLoadReport& report) {
+  using Outcome = TableLoadReport::Outcome;
+  const QString file = Shown(report.path);
+  const QString defect = Utf8(messages::TableDefect(report.defect, report.bad_line));
+  const QString reason = Utf8(messages::TableFailure(report));
+  switch (report.outcome) {
+    case Outcome::UsedFile:
+    case Outcome::Created:
+      return {};
+    case Outcome::Repaired:
+      return QStringLiteral(
+                 "Файл таблицы %1 был непригоден (%2).\n\n"
+                 "Он сохранён как %3 в папке %4, а на его месте записана встроенная таблица; "
+                 "перевод идёт по ней.")
+          .arg(file, defect, Shown(report.backup.filename()), Shown(report.backup.parent_path()));
+    case Outcome::ReadFailed:
+      return QStringLiteral(
+                 "Файл таблицы %1 не удалось прочитать (%2).\n\n"
+                 "Перевод идёт по встроенной таблице; файл не тронут.")
+          .arg(file, reason);
+    case Outcome::WriteFailed:
+      if (report.defect == TableLoadReport::Defect::None)
+        return QStringLiteral(
+                   "Файла таблицы %1 не было, а создать его не удалось (%2).\n\n"
+                   "Перевод идёт по встроенной таблице.")
+            .arg(file, reason);
+      if (report.backup_failed)
+        return QStringLiteral(
+                   "Файл таблицы %1 непригоден (%2), а сделать его копию не удалось (%3), "
+                   "поэтому он оставлен как есть.\n\n"
+                   "Перевод идёт по встроенной таблице.")
+            .arg(file, defect, reason);
+      return QStringLiteral(
+                 "Файл таблицы %1 непригоден (%2), а записать на его место встроенную таблицу "
+                 "не удалось (%3); файл оставлен как есть.\n\n"
+                 "Перевод идёт по встроенной таблице.")
+          .arg(file, defect, reason);
+  }
+  return {};
+}
+
+}  // namespace kirlator::ui
