@@ -42,7 +42,9 @@ DialogResult CommonDialog::show(FileDialogRequest::Kind kind) {
     FileName.clear();
     return DialogResult::Ok;
   }
-  FileName = *answer;
+  FileName = answer->path;
+  if (answer->filter_index >= 1 && answer->filter_index <= static_cast<int>(request.filters.size()))
+    FilterIndex = answer->filter_index;
   return DialogResult::Ok;
 }
 
@@ -170,7 +172,13 @@ FileDialogAnswer RunFileDialog(QWidget* owner, const FileDialogRequest& request)
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty()) return std::nullopt;
-  return chosen.front();
+  // The type list shows the caller's texts, which Qt's selectedNameFilter() then gives
+  // back in place of the filters it was handed: the list's position says which entry.
+  int filter = static_cast<int>(qt_filters.indexOf(dialog.selectedNameFilter())) + 1;
+  if (auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+      types && types->count() == static_cast<int>(request.filters.size()))
+    filter = types->currentIndex() + 1;
+  return FileDialogChoice(chosen.front(), filter);
 }
 
 }  // namespace kirlator::ui

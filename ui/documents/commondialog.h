@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QWidget;
@@ -39,8 +40,18 @@ struct FileDialogRequest {
   QString file_name;  // what the file-name box starts with
 };
 
-// The user's answer to a showing: the chosen full path, or nullopt for a cancel.
-using FileDialogAnswer = std::optional<QString>;
+// What the user chose in a showing: the full path, and the filter entry selected when
+// the dialog was accepted (1-based; 0 when the answer does not say, and the entry
+// selected at first stands).
+struct FileDialogChoice {
+  FileDialogChoice(QString chosen_path, int chosen_filter = 0)  // NOLINT: a path is a choice
+      : path(std::move(chosen_path)), filter_index(chosen_filter) {}
+  QString path;
+  int filter_index = 0;
+};
+
+// The user's answer to a showing, or nullopt for a cancel.
+using FileDialogAnswer = std::optional<FileDialogChoice>;
 using FileDialogHandler = std::function<FileDialogAnswer(const FileDialogRequest&)>;
 
 enum class DialogResult { Ok, Cancelled };
@@ -58,6 +69,8 @@ class CommonDialog : public QObject {
   // without it a cancel returns Ok with FileName empty.
   bool CancelError = false;
   QString Filter;
+  // 1-based filter entry: before a showing the one selected at first, after an accepted
+  // showing the one the user left selected.
   int FilterIndex = 1;
   QString DialogTitle;
   int Flags = 0;

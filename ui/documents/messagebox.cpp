@@ -1,5 +1,7 @@
 #include "ui/documents/messagebox.h"
 
+#include <QAbstractButton>
+
 namespace kirlator::ui {
 
 namespace {
@@ -13,6 +15,9 @@ QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const MessageBoxRequ
   if (const MessageBoxHandler& handler = CurrentHandler()) return handler(request);
   QMessageBox box(request.icon, request.caption, request.text, request.buttons, parent);
   if (request.default_button != QMessageBox::NoButton) box.setDefaultButton(request.default_button);
+  for (const auto& [button, text] : request.button_texts) {
+    if (QAbstractButton* b = box.button(button)) b->setText(text);
+  }
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 

@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 #include <utility>
+#include <vector>
 
 class QWidget;
 
@@ -16,6 +17,9 @@ struct MessageBoxRequest {
   QString text;
   QMessageBox::StandardButtons buttons = QMessageBox::Ok;
   QMessageBox::StandardButton default_button = QMessageBox::NoButton;
+  // Buttons of `buttons` that show a text of their own in place of Qt's ("Сохранить в
+  // UTF-8" on QMessageBox::Save); the answer is still the standard button.
+  std::vector<std::pair<QMessageBox::StandardButton, QString>> button_texts;
 };
 
 // Returns the button the user pressed.
