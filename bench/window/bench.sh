@@ -34,7 +34,10 @@ probe_ms() { sed -n 's/^ms=\([0-9.]*\)$/\1/p'; }
 LINE='Съешь же ещё этих мягких французских булок, да выпей чаю. Широкая электрификация южных губерний ура'
 for _ in $(seq 655); do printf '%s\n' "$LINE"; done >"$WORK/big.txt"
 iconv -f UTF-8 -t CP1251 "$WORK/big.txt" >"$WORK/big-1251.txt"
-head -c -1 "$WORK/big.txt" >"$WORK/big-minus-one.txt"
+# To paste: lines a character shorter, since a paste makes each line feed CR LF, two of
+# the pane's characters; 65,500 characters in the pane again.
+for _ in $(seq 655); do printf '%s\n' "${LINE/булок,/булок}"; done >"$WORK/paste.txt"
+head -c -1 "$WORK/paste.txt" >"$WORK/paste-minus-one.txt"
 
 start_x || exit 1
 
@@ -51,6 +54,13 @@ for _ in $(seq "$runs"); do
   kill "$APP_PID"; wait_for 10 bash -c "! kill -0 $APP_PID 2>/dev/null"
 done
 
+# The same with a file to open named on the command line (the 65,500-byte one).
+for _ in $(seq "$runs"); do
+  start_app "$WORK/big-1251.txt" || exit 1
+  note startup_file "$STARTUP_MS"
+  kill "$APP_PID"; wait_for 10 bash -c "! kill -0 $APP_PID 2>/dev/null"
+done
+
 start_app || exit 1
 y=${BTN_LATIN#* }
 
@@ -62,8 +72,8 @@ for _ in $(seq "$runs"); do
 done
 
 # The full pane, pasted.
-clip_put "$WORK/big.txt"; click_at "$(src_xy)"; xdotool key ctrl+a ctrl+v; kill "$CLIP_PID"
-pane_equals_file src_xy "$WORK/big.txt" || { say "the text did not reach the pane"; exit 1; }
+clip_put "$WORK/paste.txt"; click_at "$(src_xy)"; xdotool key ctrl+a ctrl+v; kill "$CLIP_PID"
+pane_equals_file src_xy "$WORK/paste.txt" || { say "the text did not reach the pane"; exit 1; }
 
 # Conversion: click on toolbar button 5 to the result first painted in the empty
 # result pane (the 33 progress redraws lie in between).
@@ -80,8 +90,8 @@ for _ in $(seq "$runs"); do
 done
 
 # Typing at the end of a full pane: a letter, then Backspace, each timed to its paint.
-clip_put "$WORK/big-minus-one.txt"; click_at "$(src_xy)"; xdotool key ctrl+a ctrl+v; kill "$CLIP_PID"
-pane_equals_file src_xy "$WORK/big-minus-one.txt" || { say "the text did not reach the pane"; exit 1; }
+clip_put "$WORK/paste-minus-one.txt"; click_at "$(src_xy)"; xdotool key ctrl+a ctrl+v; kill "$CLIP_PID"
+pane_equals_file src_xy "$WORK/paste-minus-one.txt" || { say "the text did not reach the pane"; exit 1; }
 click_at "$(src_xy)"; xdotool key ctrl+End
 sleep 0.3
 for _ in $(seq "$runs"); do
@@ -150,6 +160,7 @@ echo
 echo '| measure | median | aim | samples |'
 echo '|---|---|---|---|'
 row startup "start-up to first frame" ms "< 300 ms"
+row startup_file "start-up with a file to open, to first frame" ms "< 300 ms"
 row rss "resident memory after start-up" MiB ""
 row convert "65,500-character conversion, click to result shown" ms "< 100 ms"
 row typing "keystroke at the end of a full pane, to its paint" ms "< 16 ms"

@@ -46,9 +46,10 @@ PANGRAM='Съешь же ещё этих мягких французских б�
 PANGRAM_LAT="S'esh' zhe eschyo e'tix myagkix francuzskix bulok, da vypej chayu."
 TYPED_LAT='Zdravstvuj, mir! Schuka i yozh.'
 TYPED_CYR='Здравствуй, мир! Щука и ёж.'
-# 655 lines of 100 characters (99 and a line feed): the pane's 65,500 characters.
-LINE='Съешь же ещё этих мягких французских булок, да выпей чаю. Широкая электрификация южных губерний ура'
-LINE_LAT="S'esh' zhe eschyo e'tix myagkix francuzskix bulok, da vypej chayu. Shirokaya e'lektrifikaciya yuzhnyx gubernij ura"
+# 655 lines of 98 characters and a line feed, which a paste turns into CR LF as a
+# typed line break is: the pane's 65,500 characters. A copy gives the line feeds back.
+LINE='Съешь же ещё этих мягких французских булок да выпей чаю. Широкая электрификация южных губерний ура'
+LINE_LAT="S'esh' zhe eschyo e'tix myagkix francuzskix bulok da vypej chayu. Shirokaya e'lektrifikaciya yuzhnyx gubernij ura"
 for _ in $(seq 655); do printf '%s\n' "$LINE"; done >"$WORK/big.txt"
 for _ in $(seq 655); do printf '%s\n' "$LINE_LAT"; done >"$WORK/big-lat.txt"
 printf '%s' "$PANGRAM" >"$WORK/pangram.txt"

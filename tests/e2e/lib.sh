@@ -63,9 +63,9 @@ stop_x() {
 }
 
 # Starts a fresh copy of the program in its own folder WORK/app-N (so that the table
-# file is made there) and waits for its first frame, then finds its controls. Sets
-# APP_PID, WID, APP_DIR and STARTUP_MS, and what read_geometry sets.
-start_app() { launch_app && read_geometry; }
+# file is made there), with the ARGS given, and waits for its first frame, then finds
+# its controls. Sets APP_PID, WID, APP_DIR and STARTUP_MS, and what read_geometry sets.
+start_app() { launch_app "$@" && read_geometry; }
 
 # The same without looking for the controls (which read_geometry finds by the toolbar
 # pictures as drawn, not as a dark palette shows them).
@@ -76,7 +76,7 @@ launch_app() {
   mkdir -p "$APP_DIR"
   cp "$KIRLATOR" "$APP_DIR/kirlator"
   local out
-  out=$("$X11PROBE" startup 30000 "$E2E_TITLE" -- "$APP_DIR/kirlator" 2>>"$WORK/app.log") ||
+  out=$("$X11PROBE" startup 30000 "$E2E_TITLE" -- "$APP_DIR/kirlator" "$@" 2>>"$WORK/app.log") ||
     { say "the window did not show: $out"; return 1; }
   APP_PID=$(sed -n 's/.*pid=\([0-9]*\).*/\1/p' <<<"$out")
   WID=$(sed -n 's/.*wid=\(0x[0-9a-f]*\).*/\1/p' <<<"$out")

@@ -53,6 +53,7 @@ TEST(CommonDialogChoice, TheTypeLeftSelectedComesBack) {
 }
 
 TEST(MessageBoxButtons, AButtonWithItsOwnTextAnswersAsItsStandardButton) {
+  const ScopedMessageBoxHandler real_box({});
   QWidget owner;
   QStringList texts;
   QTimer::singleShot(0, [&] {
