@@ -4,9 +4,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QImage>
+#include <QMenu>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -90,27 +93,70 @@ TEST_F(EditCommands, CopyOrCutWithNothingSelectedEmptiesTheClipboard) {
   }
 }
 
-TEST_F(EditCommands, PasteOfAnEmptyClipboardDeletesTheSelection) {
-  text2().SetText(QStringLiteral("a\r\nbc"));
-  Clipboard().clear();
-  Select(text2(), 3, 1);
-  form().paste();
-  EXPECT_EQ(text2().Text(), QStringLiteral("a\r\nc"));
-  Select(text2(), 1, 0);
-  form().paste();
-  EXPECT_EQ(text2().Text(), QStringLiteral("a\r\nc"));
+// On X11 the clipboard holds no text once the program that copied has quit, or when it
+// holds a picture: a paste then changes nothing, whichever way it is asked for, and
+// stays available. An empty text is a text: it replaces the selection.
+TEST_F(EditCommands, PasteWithNoTextOnTheClipboardChangesNothing) {
+  form().show();
+  form().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
+  const QString text = QStringLiteral("абв\r\nгдеж");  // 9 characters
+  const std::pair<const char*, std::function<void()>> clipboards[] = {
+      {"nothing", [] { Clipboard().clear(); }},
+      {"a picture",
+       [] {
+         QImage picture(2, 2, QImage::Format_RGB32);
+         picture.fill(Qt::red);
+         Clipboard().setImage(picture);
+       }},
+  };
+  const std::pair<const char*, std::function<void()>> ways[] = {
+      {"menu", [this] { parts().MnuEditPaste->trigger(); }},
+      {"toolbar", [this] { parts().Toolbar1->Click(11); }},
+      {"keys", [this] { QTest::keyClick(&text2(), Qt::Key_V, Qt::ControlModifier); }},
+      {"context menu",
+       [this] {
+         const std::unique_ptr<QMenu> menu(text2().CreateContextMenu(QPoint(1, 1)));
+         QAction* paste = menu->findChild<QAction*>(QStringLiteral("edit-paste"));
+         ASSERT_NE(paste, nullptr);
+         paste->trigger();
+       }},
+  };
+  text2().SetText(text);
+  for (const auto& [clipboard, put] : clipboards) {
+    for (const auto& [way, paste] : ways) {
+      SCOPED_TRACE(std::string(clipboard) + ", " + way);
+      put();
+      Select(text2(), 0, text2().Length());
+      paste();
+      EXPECT_EQ(text2().Text(), text);
+      EXPECT_EQ(text2().SelLength(), 9);
+      EXPECT_TRUE(parts().MnuEditPaste->isEnabled());
+      EXPECT_TRUE(parts().Toolbar1->Button(11)->isEnabled());
+    }
+  }
+  Clipboard().setText(QString());
+  Select(text2(), 3, 2);
+  parts().MnuEditPaste->trigger();
+  EXPECT_EQ(text2().Text(), QStringLiteral("абвгдеж"));
   EXPECT_EQ(form().focusWidget(), &text2());
 }
 
 TEST_F(EditCommands, CutThenPasteRestoresTheText) {
-  const QString text = QStringLiteral("один\r\nдва\nтри\rчетыре");
+  const QString text = QStringLiteral("один\r\nдва\rтри\r\nчетыре");
   text1().SetText(text);
-  Select(text1(), 3, 9);  // "н\r\nдва\nтр"
+  Select(text1(), 3, 12);  // "н\r\nдва\rтри\r\n"
   form().cut();
-  EXPECT_EQ(text1().Text(), QStringLiteral("одии\rчетыре"));
+  EXPECT_EQ(text1().Text(), QStringLiteral("одичетыре"));
   form().paste();
   EXPECT_EQ(text1().Text(), text);
-  EXPECT_EQ(text1().SelStart(), 12);
+  EXPECT_EQ(text1().SelStart(), 15);
+  // A lone LF, which only a file brings, comes back as the line break a pane types.
+  text1().SetText(QStringLiteral("a\nb"));
+  Select(text1(), 0, 3);
+  form().cut();
+  form().paste();
+  EXPECT_EQ(text1().Text(), QStringLiteral("a\r\nb"));
 }
 
 TEST_F(EditCommands, PasteIsLimitedToWhatThePaneTakes) {
@@ -214,7 +260,7 @@ TEST_F(EditCommands, CtrlKeysInAFocusedPaneRunTheMenuCommands) {
   QObject::connect(parts().MnuEditPaste, &QAction::triggered, [&pastes] { ++pastes; });
   QObject::connect(parts().MnuEditSelectAll, &QAction::triggered,
                    [&select_alls] { ++select_alls; });
-  text1().SetText(QStringLiteral("a\nb"));
+  text1().SetText(QStringLiteral("a\r\nb"));
   text1().setFocus();
   QTest::keyClick(&text1(), Qt::Key_A, Qt::ControlModifier);
   QTest::keyClick(&text1(), Qt::Key_C, Qt::ControlModifier);
@@ -222,7 +268,7 @@ TEST_F(EditCommands, CtrlKeysInAFocusedPaneRunTheMenuCommands) {
   QTest::keyClick(&text1(), Qt::Key_X, Qt::ControlModifier);
   EXPECT_EQ(text1().Text(), QString());
   QTest::keyClick(&text1(), Qt::Key_V, Qt::ControlModifier);
-  EXPECT_EQ(text1().Text(), QStringLiteral("a\nb"));
+  EXPECT_EQ(text1().Text(), QStringLiteral("a\r\nb"));
   EXPECT_EQ(select_alls, 1);
   EXPECT_EQ(copies, 1);
   EXPECT_EQ(cuts, 1);
