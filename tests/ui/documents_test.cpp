@@ -271,8 +271,10 @@ TEST_F(Documents, SaveProposesNumberedNamesThatAdvanceOnlyWithCompletedSaves) {
   ASSERT_EQ(dialogs_.size(), 3u);
   EXPECT_EQ(dialogs_[0].kind, FileDialogRequest::Kind::Save);
   EXPECT_EQ(dialogs_[0].title, QStringLiteral("Сохранить перекодированный текст"));
-  const std::vector<FilterEntry> filters{{kFilterEntry1, QStringLiteral("*.txt")},
-                                         {kFilterEntry2, QStringLiteral("*.*")}};
+  const std::vector<FilterEntry> filters{
+      {kFilterEntry1, QStringLiteral("*.txt")},
+      {QStringLiteral("Текстовый документ UTF-8 (*.txt)"), QStringLiteral("*.txt")},
+      {kFilterEntry2, QStringLiteral("*.*")}};
   EXPECT_EQ(dialogs_[0].filters, filters);
   EXPECT_EQ(dialogs_[0].filter_index, 1);
   EXPECT_EQ(dialogs_[0].flags, 6150);
@@ -501,12 +503,22 @@ TEST_F(Documents, CharactersWithoutAWindows1251ByteAreReportedAndTheUserDecides)
   EXPECT_EQ(ReadBytes(Path("out.txt")), "abc\r\nd?e\n?");
   EXPECT_EQ(MainWindowTestAccess::documents(form()).documentNumber(), 2);
 
-  ASSERT_EQ(boxes_.size(), 2u);
+  // The third answer keeps every character by writing UTF-8 instead.
+  Press(QMessageBox::Save);
+  Answer(Path("kept.txt"));
+  form().saveResultAs();
+  EXPECT_EQ(ReadBytes(Path("kept.txt")), text.toStdString());
+  EXPECT_EQ(MainWindowTestAccess::documents(form()).documentNumber(), 3);
+
+  ASSERT_EQ(boxes_.size(), 3u);
   for (const MessageBoxRequest& box : boxes_) {
     EXPECT_EQ(box.text, question);
     EXPECT_EQ(box.caption, QStringLiteral("Кирлатор"));
-    EXPECT_EQ(box.buttons, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(box.buttons, QMessageBox::Yes | QMessageBox::Save | QMessageBox::No);
     EXPECT_EQ(box.default_button, QMessageBox::No);
+    ASSERT_EQ(box.button_texts.size(), 1u);
+    EXPECT_EQ(box.button_texts[0].first, QMessageBox::Save);
+    EXPECT_EQ(box.button_texts[0].second, QStringLiteral("Сохранить в UTF-8"));
   }
 
   boxes_.clear();
@@ -517,6 +529,86 @@ TEST_F(Documents, CharactersWithoutAWindows1251ByteAreReportedAndTheUserDecides)
   EXPECT_EQ(boxes_[0].text,
             QStringLiteral("Знак «\U0001F600» (U+1F600) в строке 1, позиции 2 нельзя записать в "
                            "кодировке Windows-1251.\n\nСохранить файл, заменив его знаком «?»?"));
+}
+
+// A UTF-8 text opened, converted and saved goes back as UTF-8 unless the user picks
+// Windows-1251; a Windows-1251 one as before, unless the user picks UTF-8.
+TEST_F(Documents, SaveProposesTheEncodingTheSourceWasReadIn) {
+  WriteBytes(Path("utf8.txt"), "Schuka \xE2\x80\x94 yozh");  // the dash makes it UTF-8
+  WriteBytes(Path("cp1251.txt"), "Schuka \x97 yozh");
+  const std::string utf8_result =
+      "\xD0\xA9\xD1\x83\xD0\xBA\xD0\xB0 \xE2\x80\x94 "
+      "\xD1\x91\xD0\xB6";  // Щука — ёж
+  const std::string cp1251_result = "\xD9\xF3\xEA\xE0 \x97 \xB8\xE6";
+  struct Row {
+    const char* name;
+    const char* opened;
+    int chosen_type;  // 0: the one proposed
+    int proposed;
+    std::string bytes;
+  };
+  const Row rows[] = {
+      {"UTF-8 in, proposed", "utf8.txt", 0, 2, utf8_result},
+      {"UTF-8 in, Windows-1251 chosen", "utf8.txt", 1, 2, cp1251_result},
+      {"UTF-8 in, all files", "utf8.txt", 3, 2, utf8_result},
+      {"Windows-1251 in, proposed", "cp1251.txt", 0, 1, cp1251_result},
+      {"Windows-1251 in, UTF-8 chosen", "cp1251.txt", 2, 1, utf8_result},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    dialogs_.clear();
+    Answer(Path(QString::fromUtf8(row.opened)));
+    form().openFile();
+    form().convertToCyrillic();
+    Answer(FileDialogChoice(Path("out.txt"), row.chosen_type));
+    form().saveResultAs();
+    ASSERT_EQ(dialogs_.size(), 2u);
+    EXPECT_EQ(dialogs_[1].filter_index, row.proposed);
+    EXPECT_EQ(ReadBytes(Path("out.txt")), row.bytes);
+  }
+  EXPECT_TRUE(boxes_.empty());
+}
+
+// Whatever the pane holds, saved as UTF-8 and opened again it is the same text.
+TEST_F(Documents, AResultSavedAsUtf8OpensAsTheSameText) {
+  const QString texts[] = {
+      QStringLiteral("Щи да каша\r\nпища наша\n\rи только"),
+      QStringLiteral("☺ \U0001F600 é ё — ASCII too"),
+      QStringLiteral("plain ASCII\r\n"),
+  };
+  for (const QString& text : texts) {
+    SCOPED_TRACE(text.toStdString());
+    parts().Text2->SetText(text);
+    Answer(FileDialogChoice(Path("round.txt"), 2));
+    form().saveResultAs();
+    EXPECT_EQ(ReadBytes(Path("round.txt")).rfind("\xEF\xBB\xBF", 0), std::string::npos)
+        << "a byte-order mark was written";
+    Answer(Path("round.txt"));
+    form().openFile();
+    EXPECT_EQ(parts().Text1->Text(), text);
+  }
+  EXPECT_TRUE(boxes_.empty());
+}
+
+// A Russian UTF-8 text takes two bytes a letter: 40,000 letters fit the pane, 65,501
+// do not, and the message speaks of characters.
+TEST_F(Documents, AUtf8SourceIsLimitedByCharacters) {
+  std::string fits, over;
+  for (int i = 0; i < 40000; ++i) fits += "\xD0\xB6";  // ж
+  for (int i = 0; i < 65501; ++i) over += "\xD0\xB6";
+  WriteBytes(Path("fits.txt"), fits);
+  WriteBytes(Path("over.txt"), over);
+  Answer(Path("fits.txt"));
+  form().openFile();
+  EXPECT_EQ(parts().Text1->Text(), QString(40000, u'ж'));
+  EXPECT_TRUE(boxes_.empty());
+  Answer(Path("over.txt"));
+  form().openFile();
+  EXPECT_EQ(parts().Text1->Text(), QString(40000, u'ж'));
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, QStringLiteral("Файл ") + Path("over.txt") +
+                                QStringLiteral(" открыть нельзя, так как в нём больше 65500 "
+                                               "знаков!"));
 }
 
 TEST_F(Documents, AnExistingFileUnderTheExtendedNameIsReplacedOnlyWhenConfirmed) {

@@ -29,26 +29,42 @@ QString FileFilter() {
          QStringLiteral("|Все файлы (*.*)|*.*");
 }
 
+// The save dialog's types name the encoding as well: the first entry is Windows-1251, as
+// the program always wrote, the second UTF-8, the third lists every file and writes in
+// the encoding proposed.
+constexpr int kSaveCp1251Entry = 1;
+constexpr int kSaveUtf8Entry = 2;
+
+QString SaveFilter() {
+  return QStringLiteral("Текстовый документ (*") + kTxt + QStringLiteral(")|*") + kTxt +
+         QStringLiteral("|Текстовый документ UTF-8 (*") + kTxt + QStringLiteral(")|*") + kTxt +
+         QStringLiteral("|Все файлы (*.*)|*.*");
+}
+
 QString Shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
 void Warn(QWidget* window, const QString& text) {
-  ShowMessageBox(window, {QMessageBox::Warning, kAppTitle, text, QMessageBox::Ok, QMessageBox::Ok});
+  ShowMessageBox(window,
+                 {QMessageBox::Warning, kAppTitle, text, QMessageBox::Ok, QMessageBox::Ok, {}});
 }
 
 bool AskYesNo(QWidget* window, const QString& text) {
-  return ShowMessageBox(window, {QMessageBox::Warning, kAppTitle, text,
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No}) ==
-         QMessageBox::Yes;
+  return ShowMessageBox(window, {QMessageBox::Warning,
+                                 kAppTitle,
+                                 text,
+                                 QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No,
+                                 {}}) == QMessageBox::Yes;
 }
 
-void WarnTooLarge(QWidget* window, const QString& path) {
-  Warn(window, QStringLiteral("Файл ") + Shown(path) +
-                   QStringLiteral(" отрыть нельзя, так как его размер превышает 64 Kb!"));
-}
+// What to do with characters that Windows-1251 lacks.
+enum class Replacements { Replace, SaveAsUtf8, Cancel };
 
 // The result pane may hold characters that Windows-1251 has no byte for. They are never
-// dropped silently: the user learns which one and where, and chooses.
-bool ConfirmReplacements(QWidget* window, std::u16string_view text, const Unencodable& found) {
+// dropped silently: the user learns which one and where, and chooses: replace them, keep
+// them by writing UTF-8 instead, or not save.
+Replacements AskAboutReplacements(QWidget* window, std::u16string_view text,
+                                  const Unencodable& found) {
   const messages::TextPosition at = messages::PositionOf(text, found.index);
   QString message = QStringLiteral("Знак ") +
                     QString::fromStdString(messages::DescribeCodePoint(found.code_point)) +
@@ -62,7 +78,25 @@ bool ConfirmReplacements(QWidget* window, std::u16string_view text, const Unenco
         QStringLiteral(" Таких знаков в тексте: %1.").arg(static_cast<qulonglong>(found.count));
   message += found.count > 1 ? QStringLiteral("\n\nСохранить файл, заменив их знаком «?»?")
                              : QStringLiteral("\n\nСохранить файл, заменив его знаком «?»?");
-  return AskYesNo(window, message);
+  const QMessageBox::StandardButton answer =
+      ShowMessageBox(window, {QMessageBox::Warning,
+                              kAppTitle,
+                              message,
+                              QMessageBox::Yes | QMessageBox::Save | QMessageBox::No,
+                              QMessageBox::No,
+                              {{QMessageBox::Save, QStringLiteral("Сохранить в UTF-8")}}});
+  switch (answer) {
+    case QMessageBox::Yes:
+      return Replacements::Replace;
+    case QMessageBox::Save:
+      return Replacements::SaveAsUtf8;
+    default:
+      return Replacements::Cancel;
+  }
+}
+
+QByteArray Bytes(const std::string& bytes) {
+  return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
 }  // namespace
@@ -78,13 +112,9 @@ void DocumentCommands::open() {
   cd.DialogTitle = QStringLiteral("Открыть исходный текст");
   cd.Flags = kFileDialogFlags;
   cd.FileName = u'*' + kTxt;
-  if (cd.ShowOpen() == DialogResult::Ok) {
-    const QFileInfo chosen(cd.FileName);
-    if (chosen.isFile() && chosen.size() > kMaxSourceBytes)
-      WarnTooLarge(parts_.window, cd.FileName);
-    else
-      read(cd.FileName);
-  }
+  // The read refuses a file too long for the pane, by its encoding's rule, with no more
+  // read than the longest file that could fit.
+  if (cd.ShowOpen() == DialogResult::Ok) read(cd.FileName);
   focusSourcePane();
 }
 
@@ -97,9 +127,10 @@ void DocumentCommands::read(const QString& path) {
   switch (source.status) {
     case SourceText::Status::Ok:
       parts_.source->SetText(source.text);
+      lastReadEncoding_ = source.encoding;
       break;
     case SourceText::Status::TooLarge:
-      WarnTooLarge(parts_.window, path);
+      Warn(parts_.window, TooLargeMessage(Shown(path), source.encoding));
       break;
     case SourceText::Status::Failed:
       Warn(parts_.window, QStringLiteral("Файл ") + Shown(path) +
@@ -112,9 +143,11 @@ void DocumentCommands::read(const QString& path) {
 void DocumentCommands::saveAs() {
   CommonDialog& cd = *parts_.dialog;
   cd.CancelError = true;
-  cd.Filter = FileFilter();
+  cd.Filter = SaveFilter();
   cd.DialogTitle = QStringLiteral("Сохранить перекодированный текст");
-  cd.FilterIndex = 1;
+  // A text that came as UTF-8 is proposed to go back as UTF-8.
+  const utf8::TextEncoding proposed = lastReadEncoding_;
+  cd.FilterIndex = proposed == utf8::TextEncoding::Utf8 ? kSaveUtf8Entry : kSaveCp1251Entry;
   cd.Flags = kFileDialogFlags;
   cd.FileName = DefaultSaveName(documentNumber_);
   // The number is taken before the dialog and given back unless the save completes. At
@@ -131,23 +164,36 @@ void DocumentCommands::saveAs() {
         !name.extended || !QFileInfo::exists(name.path) ||
         AskYesNo(parts_.window, QStringLiteral("Файл ") + Shown(name.path) +
                                     QStringLiteral(" уже существует.\nЗаменить его?"));
-    if (replaceOk) saved = saveResultPane(name.path);
+    const utf8::TextEncoding encoding = cd.FilterIndex == kSaveUtf8Entry ? utf8::TextEncoding::Utf8
+                                        : cd.FilterIndex == kSaveCp1251Entry
+                                            ? utf8::TextEncoding::Cp1251
+                                            : proposed;
+    if (replaceOk) saved = saveResultPane(name.path, encoding);
   }
   if (!saved && taken) --documentNumber_;
 }
 
 // True when the file has been written.
-bool DocumentCommands::saveResultPane(const QString& path) {
+bool DocumentCommands::saveResultPane(const QString& path, utf8::TextEncoding encoding) {
   const std::u16string text = parts_.result->Text().toStdU16String();
   QByteArray bytes;
-  if (const auto found = FindUnencodable(text)) {
-    if (!ConfirmReplacements(parts_.window, text, *found)) return false;
-    const std::string lossy = cp1251::EncodeLossy(text, '?');
-    bytes = QByteArray(lossy.data(), static_cast<qsizetype>(lossy.size()));
-  } else {
-    const std::string exact = cp1251::Encode(text).bytes;
-    bytes = QByteArray(exact.data(), static_cast<qsizetype>(exact.size()));
+  if (encoding == utf8::TextEncoding::Cp1251) {
+    if (const auto found = FindUnencodable(text)) {
+      switch (AskAboutReplacements(parts_.window, text, *found)) {
+        case Replacements::Replace:
+          bytes = Bytes(cp1251::EncodeLossy(text, '?'));
+          break;
+        case Replacements::SaveAsUtf8:
+          encoding = utf8::TextEncoding::Utf8;
+          break;
+        case Replacements::Cancel:
+          return false;
+      }
+    } else {
+      bytes = Bytes(cp1251::Encode(text).bytes);
+    }
   }
+  if (encoding == utf8::TextEncoding::Utf8) bytes = Utf8FileBytes(parts_.result->Text());
 
   const bool existed = QFileInfo::exists(path);
   parts_.show_busy(true);

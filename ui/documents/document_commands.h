@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/utf8.h"
+
 class QWidget;
 
 namespace kirlator::ui {
@@ -44,11 +46,13 @@ class DocumentCommands : public QObject {
   void setDocumentNumber(std::int16_t n) { documentNumber_ = n; }
 
  private:
-  bool saveResultPane(const QString& path);
+  bool saveResultPane(const QString& path, utf8::TextEncoding encoding);
   void focusSourcePane();
 
   Parts parts_;
   std::int16_t documentNumber_ = 0;
+  // How the last file read into the source pane was decoded; the save dialog proposes it.
+  utf8::TextEncoding lastReadEncoding_ = utf8::TextEncoding::Cp1251;
 };
 
 }  // namespace kirlator::ui
