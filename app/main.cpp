@@ -1,18 +1,46 @@
+#include <kirlator/version.h>
+
 #include <QApplication>
 #include <QFileInfo>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "app/display_check.h"
 #include "core/table_location.h"
+#include "ui/documents/messagebox.h"
+#include "ui/main/command_line.h"
 #include "ui/main/image_list.h"
 #include "ui/main/main_window.h"
 #include "ui/main/russian_locale.h"
+#include "ui/main/startup.h"
+
+namespace {
+
+void Print(std::FILE* to, const QString& text) {
+  std::fputs(text.toUtf8().constData(), to);
+  std::fflush(to);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   kirlator::ui::UseRussianSystemLocale();
   const std::string program = argc > 0 && argv[0] ? argv[0] : "kirlator";
+  // The help and the version need no display.
+  QStringList raw;
+  for (int i = 1; i < argc; ++i) raw << QString::fromLocal8Bit(argv[i]);
+  switch (kirlator::ui::EarlyRequest(raw)) {
+    case kirlator::ui::WindowArguments::Kind::Help:
+      Print(stdout, kirlator::ui::WindowUsage());
+      return 0;
+    case kirlator::ui::WindowArguments::Kind::Version:
+      Print(stdout, QStringLiteral("kirlator %1\n").arg(QLatin1String(kirlator::kVersionString)));
+      return 0;
+    default:
+      break;
+  }
   if (!kirlator::app::PrepareDisplay(program)) return 1;
 
   std::unique_ptr<QApplication> app;
@@ -24,17 +52,35 @@ int main(int argc, char** argv) {
 
   kirlator::ui::InstallRussianQtTexts();
 
+  // What Qt leaves of the command line once it has taken its own options (-platform...).
+  const kirlator::ui::WindowArguments arguments =
+      kirlator::ui::ParseWindowArguments(QApplication::arguments().mid(1));
+  if (arguments.kind == kirlator::ui::WindowArguments::Kind::UsageError) {
+    Print(stderr, QStringLiteral("kirlator: %1\nСправка: kirlator --help\n").arg(arguments.error));
+    return 2;
+  }
+
   const QFileInfo exe(QApplication::applicationFilePath());
-  const std::filesystem::path exe_dir(exe.absolutePath().toStdU16String());
+  kirlator::ui::ProgramPlace place;
+  place.exe_dir = exe.absolutePath().toStdU16String();
+  place.exe_base_name = exe.completeBaseName();
   // The converter's own rule, not QStandardPaths: Qt takes a relative XDG_CONFIG_HOME
   // as it is and an unset HOME as "/", which the XDG rule does not.
-  const std::filesystem::path config_dir = kirlator::UserConfigDir("", "kirlator");
-  kirlator::ui::StartupOptions options;
-  options.exe_base_name = exe.completeBaseName();
-  options.table_path =
-      kirlator::LocateTableFile(exe_dir, options.exe_base_name.toStdString(), config_dir).path;
+  place.config_dir = kirlator::UserConfigDir("", "kirlator");
+  kirlator::ui::Startup startup = kirlator::ui::PrepareStartup(arguments, place);
+  if (!startup.options) {
+    // Started from a terminal the reason shows there, from a desktop in a box.
+    Print(stderr, QStringLiteral("kirlator: %1\n").arg(startup.problem));
+    kirlator::ui::ShowMessageBox(nullptr, {QMessageBox::Warning,
+                                           QStringLiteral("Кирлатор"),
+                                           startup.problem,
+                                           QMessageBox::Ok,
+                                           QMessageBox::Ok,
+                                           {}});
+    return 1;
+  }
 
-  kirlator::ui::MainWindow window(std::move(options));
+  kirlator::ui::MainWindow window(std::move(*startup.options));
   window.show();
   return QApplication::exec();
 }

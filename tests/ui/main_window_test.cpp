@@ -27,6 +27,7 @@
 #include "tests/ui/qt_printers.h"
 #include "tests/ui/window_access.h"
 #include "ui/documents/commondialog.h"
+#include "ui/documents/messagebox.h"
 #include "ui/main/fonts.h"
 #include "ui/main/image_list.h"
 #include "ui/main/progress_surface.h"
@@ -166,7 +167,18 @@ TEST_F(MainWindow, TableFromTheFileIsUsed) {
   EXPECT_EQ(ui.Text2->Text(), QStringLiteral("jjuk"));
 }
 
-TEST_F(MainWindow, TableTroubleIsToldInPanelOneOnceShown) {
+// A table file that was damaged and replaced, or could not be written, is told in full
+// in a warning box once the window is up (the status bar's line is cut off and the first
+// hint replaces it), and in short in panel 1. A first start, which writes a fresh file,
+// says nothing.
+TEST_F(MainWindow, TableTroubleIsToldInABoxAndInPanelOneOnceShown) {
+  std::vector<MessageBoxRequest> boxes;
+  std::vector<bool> shown_at_box;
+  const ScopedMessageBoxHandler answer([&](const MessageBoxRequest& r) {
+    boxes.push_back(r);
+    shown_at_box.push_back(form_ && form_->isVisible());
+    return QMessageBox::Ok;
+  });
   {  // four good lines and then nothing: the file is kept and rewritten
     const std::string bytes = BuiltinTableFileBytes();
     std::size_t end = 0;
@@ -178,8 +190,21 @@ TEST_F(MainWindow, TableTroubleIsToldInPanelOneOnceShown) {
   Window& form = Make();
   const MainWindowParts ui(form);
   EXPECT_EQ(Panel1(), QStringLiteral("Готов к работе")) << "told before the window is shown";
+  EXPECT_TRUE(boxes.empty());
   form.show();
   QCoreApplication::processEvents();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(shown_at_box[0]);
+  EXPECT_EQ(boxes[0].icon, QMessageBox::Warning);
+  EXPECT_EQ(boxes[0].caption, QStringLiteral("Кирлатор"));
+  EXPECT_EQ(boxes[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+  EXPECT_EQ(
+      boxes[0].text,
+      QStringLiteral("Файл таблицы ") + table_path_ +
+          QStringLiteral(" был непригоден (строка 5: её нет, в файле меньше 33 строк).\n\n"
+                         "Он сохранён как TRANSLIT.CHR.bak в папке ") +
+          dir_.path() +
+          QStringLiteral(", а на его месте записана встроенная таблица; перевод идёт по ней."));
   EXPECT_EQ(Panel1(), QStringLiteral("Таблица ") + table_path_ +
                           QStringLiteral(" была испорчена (строка 5: её нет, в файле меньше 33 "
                                          "строк) и заменена стандартной; прежний файл сохранён "
@@ -187,12 +212,26 @@ TEST_F(MainWindow, TableTroubleIsToldInPanelOneOnceShown) {
   EXPECT_EQ(MainWindowTestAccess::table(form), BuiltinTable());
   form_.reset();
 
+  boxes.clear();
   table_path_ = dir_.filePath(QStringLiteral("missing/TRANSLIT.CHR"));
   MakeShown();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, QStringLiteral("Файла таблицы ") + table_path_ +
+                               QStringLiteral(" не было, а создать его не удалось (нет такого "
+                                              "файла или папки).\n\nПеревод идёт по встроенной "
+                                              "таблице."));
   EXPECT_EQ(Panel1(), QStringLiteral("Таблицу ") + table_path_ +
                           QStringLiteral(" записать нельзя (нет такого файла или папки); взята "
                                          "стандартная таблица"));
   EXPECT_EQ(MainWindowTestAccess::table(*form_), BuiltinTable());
+  form_.reset();
+
+  boxes.clear();
+  table_path_ = dir_.filePath(QStringLiteral("FRESH.CHR"));
+  MakeShown();
+  EXPECT_EQ(MainWindowTestAccess::tableReport(*form_).outcome, TableLoadReport::Outcome::Created);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(Panel1(), QStringLiteral("Готов к работе"));
 }
 
 TEST_F(MainWindow, MenuBarAsTheTable) {

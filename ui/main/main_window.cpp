@@ -27,11 +27,14 @@
 #include "ui/about/about_window.h"
 #include "ui/documents/commondialog.h"
 #include "ui/documents/document_commands.h"
+#include "ui/documents/file_drop.h"
+#include "ui/documents/messagebox.h"
 #include "ui/main/fonts.h"
 #include "ui/main/image_list.h"
 #include "ui/main/progress_surface.h"
 #include "ui/main/splitter_strip.h"
 #include "ui/main/statusbar.h"
+#include "ui/main/table_notice.h"
 #include "ui/main/textbox.h"
 #include "ui/main/toolbar.h"
 #include "ui/main/toolbar_entries.h"
@@ -44,48 +47,6 @@ namespace {
 // The client area the window is created with, in twips.
 constexpr int kClientWidth = 7920;
 constexpr int kClientHeight = 5895;
-
-QString Native(const std::filesystem::path& path) {
-  return QDir::toNativeSeparators(QString::fromStdU16String(path.u16string()));
-}
-
-QString Why(const TableLoadReport& report) {
-  return QString::fromStdString(messages::TableFailure(report));
-}
-
-QString DefectText(const TableLoadReport& report) {
-  return QString::fromStdString(messages::TableDefect(report.defect, report.bad_line));
-}
-
-// What the user is told about the table file at start-up; empty when all went as usual
-// (the file was read, or was missing and has been written).
-QString TableLoadMessage(const TableLoadReport& report) {
-  using Outcome = TableLoadReport::Outcome;
-  const QString table = Native(report.path);
-  switch (report.outcome) {
-    case Outcome::UsedFile:
-    case Outcome::Created:
-      return {};
-    case Outcome::Repaired:
-      return QStringLiteral(
-                 "Таблица %1 была испорчена (%2) и заменена стандартной; "
-                 "прежний файл сохранён как %3")
-          .arg(table, DefectText(report),
-               QString::fromStdU16String(report.backup.filename().u16string()));
-    case Outcome::ReadFailed:
-      return QStringLiteral("Таблицу %1 прочитать нельзя (%2); взята стандартная таблица")
-          .arg(table, Why(report));
-    case Outcome::WriteFailed:
-      if (report.backup_failed)
-        return QStringLiteral(
-                   "Таблица %1 испорчена (%2), а копию сделать нельзя (%3); "
-                   "файл не изменён, взята стандартная таблица")
-            .arg(table, DefectText(report), Why(report));
-      return QStringLiteral("Таблицу %1 записать нельзя (%2); взята стандартная таблица")
-          .arg(table, Why(report));
-  }
-  return {};
-}
 
 }  // namespace
 
@@ -273,6 +234,8 @@ void MainWindow::createDocumentCommands() {
       {this, sourcePane_, resultPane_, fileDialog_,
        [this](bool busy) { setPointer(busy ? Pointer::Hourglass : Pointer::Default); }},
       this);
+  // A file dragged from a file manager opens as a chosen one; the panes take no drags.
+  new FileDropTarget(this, [this](const QString& path) { openFile(path); });
 }
 
 void MainWindow::load() {
@@ -283,8 +246,15 @@ void MainWindow::load() {
   InitialLayout(layout_, metrics());
   applyLayout();
   fontSizeList_->setCurrentIndex(4);
-  tableReport_ = TableLoad(table_, options_.table_path);
-  TableSort(table_);
+  if (options_.named_table) {
+    // Named by the user: only ever read, and already checked and ordered.
+    table_ = *options_.named_table;
+    tableReport_ = {};
+    tableReport_.path = options_.table_path;
+  } else {
+    tableReport_ = TableLoad(table_, options_.table_path);
+    TableSort(table_);
+  }
 }
 
 // ---- sizes and layout ----
@@ -388,13 +358,28 @@ void MainWindow::showEvent(QShowEvent* event) {
     centredWithFrame_ = true;
     centreOnScreen();
   }
-  // Told once, after the window is up, where the user will see it.
-  QTimer::singleShot(0, this, &MainWindow::showTableLoadMessage);
+  QTimer::singleShot(0, this, &MainWindow::afterFirstShow);
 }
 
-void MainWindow::showTableLoadMessage() {
-  const QString message = TableLoadMessage(tableReport_);
-  if (!message.isEmpty() && !unloaded_) statusBar_->SetPanelText(1, message);
+// Once the window is up, where the user sees it: what went wrong with the table file,
+// in short in the status bar and in full in a box (a usual start says nothing), then the
+// file named on the command line, opened as the open command opens one.
+void MainWindow::afterFirstShow() {
+  if (unloaded_) return;
+  const QString status = TableStatusText(tableReport_);
+  if (!status.isEmpty()) statusBar_->SetPanelText(1, status);
+  const QString notice = TableNoticeText(tableReport_);
+  if (!notice.isEmpty()) {
+    const QPointer<MainWindow> self(this);
+    ShowMessageBox(this, {QMessageBox::Warning,
+                          QStringLiteral("Кирлатор"),
+                          notice,
+                          QMessageBox::Ok,
+                          QMessageBox::Ok,
+                          {}});
+    if (!self || unloaded_) return;
+  }
+  if (!options_.open_file.isEmpty()) openFile(options_.open_file);
 }
 
 void MainWindow::moveEvent(QMoveEvent* event) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 
 #include "core/table_file.h"
 #include "core/translit_table.h"
@@ -30,6 +31,10 @@ class Toolbar;
 struct StartupOptions {
   std::filesystem::path table_path;  // the .CHR file to load
   QString exe_base_name;             // e.g. "kirlator", shown by the about window
+  // A table the user named (the file at table_path, read and ordered): used as it is,
+  // and the file is neither read again nor written.
+  std::optional<TranslitTable> named_table;
+  QString open_file;  // opened into the source pane once the window is up; empty for none
 };
 
 // The main window: two text panes (the source above the strip, the result below), the
@@ -108,7 +113,7 @@ class MainWindow : public QMainWindow {
   // long to be drawn right.
   void showResult(const std::u16string& result);
   void showProgress(std::int16_t percent);
-  void showTableLoadMessage();
+  void afterFirstShow();
 
   void setClientSize(int width_twips, int height_twips);
   ClientMetrics metrics() const;

@@ -16,6 +16,35 @@ QString Utf8(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
+QString TableStatusText(const TableLoadReport& report) {
+  using Outcome = TableLoadReport::Outcome;
+  const QString table = Shown(report.path);
+  const QString defect = Utf8(messages::TableDefect(report.defect, report.bad_line));
+  const QString reason = Utf8(messages::TableFailure(report));
+  switch (report.outcome) {
+    case Outcome::UsedFile:
+    case Outcome::Created:
+      return {};
+    case Outcome::Repaired:
+      return QStringLiteral(
+                 "Таблица %1 была испорчена (%2) и заменена стандартной; "
+                 "прежний файл сохранён как %3")
+          .arg(table, defect, Shown(report.backup.filename()));
+    case Outcome::ReadFailed:
+      return QStringLiteral("Таблицу %1 прочитать нельзя (%2); взята стандартная таблица")
+          .arg(table, reason);
+    case Outcome::WriteFailed:
+      if (report.backup_failed)
+        return QStringLiteral(
+                   "Таблица %1 испорчена (%2), а копию сделать нельзя (%3); "
+                   "файл не изменён, взята стандартная таблица")
+            .arg(table, defect, reason);
+      return QStringLiteral("Таблицу %1 записать нельзя (%2); взята стандартная таблица")
+          .arg(table, reason);
+  }
+  return {};
+}
+
 QString TableNoticeText(const TableLoadReport& report) {
   using Outcome = TableLoadReport::Outcome;
   const QString file = Shown(report.path);
@@ -53,6 +82,35 @@ QString TableNoticeText(const TableLoadReport& report) {
                  "не удалось (%3); файл оставлен как есть.\n\n"
                  "Перевод идёт по встроенной таблице.")
           .arg(file, defect, reason);
+  }
+  return {};
+}
+
+QString TableSourceProblem(const TableSource& source, const std::vector<ReadyTable>& ready) {
+  const QString file = Shown(source.argument.path);
+  if (source.argument.kind == TableArgument::Kind::Unknown) {
+    QStringList names;
+    for (const ReadyTable& table : ready) names << QString::fromStdString(table.name);
+    QString text = QStringLiteral(
+                       "Таблицы «%1» нет: нет ни такого файла, ни готовой таблицы "
+                       "с таким именем.")
+                       .arg(file);
+    if (!names.isEmpty())
+      text += QStringLiteral("\n\nГотовые таблицы: %1.").arg(names.join(QStringLiteral(", ")));
+    return text;
+  }
+  switch (source.read.status) {
+    case TableReadReport::Status::Read:
+      return {};
+    case TableReadReport::Status::SystemError:
+      return QStringLiteral("Файл таблицы %1 прочитать нельзя (%2).")
+          .arg(file, Utf8(messages::SystemError(source.read.error)));
+    case TableReadReport::Status::NotRegularFile:
+      return QStringLiteral("Файл таблицы %1 прочитать нельзя (%2).")
+          .arg(file, Utf8(std::string(messages::kNotRegularFile)));
+    case TableReadReport::Status::Unusable:
+      return QStringLiteral("Файл таблицы %1 непригоден (%2).")
+          .arg(file, Utf8(messages::TableDefect(source.read.defect, source.read.bad_line)));
   }
   return {};
 }
