@@ -36,13 +36,27 @@ read -r wx wy ww wh < <(xwininfo -id "$wid" | awk '/Absolute upper-left X/ {x=$N
 source_pane="$((wx + ww / 2)) $((wy + wh * 35 / 100))"
 result_pane="$((wx + ww / 2)) $((wy + wh * 70 / 100))"
 
-# Copies the pane under the point given out through the clipboard.
+# Copies the pane under the point given out through the clipboard. A marker is put on
+# the clipboard first, so that a copy that has not happened yet never passes for an
+# empty pane (copying an empty pane leaves the clipboard without text).
 pane_text() {
+  printf '\x01marker\x01' | xclip -quiet -selection clipboard -i 2>/dev/null &
+  local marker_pid=$! i now
+  for ((i = 0; i < 100; i++)); do
+    [[ $(xclip -o -selection clipboard 2>/dev/null) == $'\x01marker\x01' ]] && break
+    sleep 0.05
+  done
   xdotool mousemove $1 click 1
-  sleep 0.2
   xdotool key ctrl+a ctrl+c
-  sleep 0.3
-  xclip -o -selection clipboard 2>/dev/null || true
+  for ((i = 0; i < 200; i++)); do
+    now=$(xclip -o -selection clipboard 2>/dev/null; echo x)
+    now=${now%x}
+    [[ $now != $'\x01marker\x01' ]] && break
+    sleep 0.05
+  done
+  kill "$marker_pid" 2>/dev/null
+  wait "$marker_pid" 2>/dev/null
+  printf '%s' "$now"
 }
 
 # Drags from a fresh source program onto the point given; prints how the drag ended.
