@@ -64,7 +64,7 @@ TEST_F(FileDrops, OneLocalFileIsTakenAndNothingElse) {
   EXPECT_EQ(DraggedFile(nullptr), std::nullopt);
 }
 
-TEST_F(FileDrops, TheWindowAcceptsAFileAndOpensItAfterTheDrop) {
+TEST_F(FileDrops, ATargetTakesAFileAndOpensItAfterTheDrop) {
   QWidget window;
   QStringList opened;
   new FileDropTarget(&window, [&opened](const QString& path) { opened << path; });

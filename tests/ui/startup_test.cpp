@@ -8,8 +8,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QMimeData>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <memory>
 #include <string>
 #include <vector>
@@ -199,6 +203,39 @@ TEST_F(Startup, ANamedTableIsUsedAsItIsAndOnlyRead) {
   EXPECT_EQ(ReadBytes(Path("damaged.CHR")), damaged);
   EXPECT_EQ(QDir(dir_.path()).entryList({QStringLiteral("*.bak*")}, QDir::Files), QStringList());
   EXPECT_FALSE(QFile::exists(Path("absent.CHR")));
+}
+
+// A file dropped from a file manager onto either pane opens in the source pane, as a
+// chosen one does; a dragged text is refused and changes nothing.
+TEST_F(Startup, AFileDroppedOnAPaneOpensAndADraggedTextIsRefused) {
+  WriteBytes(Path("dropped.txt"), "\xD0\x81\xD0\xB6");  // Ёж in UTF-8
+  MainWindow* window = Start({});
+  ASSERT_NE(window, nullptr);
+  const MainWindowParts ui(*window);
+  ui.Text2->SetText(QStringLiteral("результат"));
+  const auto drop = [](QWidget* pane, const QMimeData& data) {
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                          Qt::NoModifier);
+    QCoreApplication::sendEvent(pane, &enter);
+    QDropEvent dropped(QPointF(5, 5), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                       Qt::NoModifier);
+    QCoreApplication::sendEvent(pane, &dropped);
+    QCoreApplication::processEvents();
+    return enter.isAccepted() && dropped.isAccepted();
+  };
+  QMimeData text;
+  text.setText(QStringLiteral("чужой текст"));
+  EXPECT_FALSE(drop(ui.Text1->viewport(), text));
+  EXPECT_FALSE(drop(ui.Text2->viewport(), text));
+  EXPECT_EQ(ui.Text1->Text(), QString());
+  EXPECT_EQ(ui.Text2->Text(), QStringLiteral("результат"));
+
+  QMimeData file;
+  file.setUrls({QUrl::fromLocalFile(Path("dropped.txt"))});
+  EXPECT_TRUE(drop(ui.Text2->viewport(), file));
+  EXPECT_EQ(ui.Text1->Text(), QStringLiteral("Ёж"));
+  EXPECT_EQ(ui.Text2->Text(), QStringLiteral("результат"));
+  EXPECT_TRUE(boxes_.empty());
 }
 
 }  // namespace

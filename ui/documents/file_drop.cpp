@@ -21,10 +21,10 @@ std::optional<QString> DraggedFile(const QMimeData* data) {
   return path;
 }
 
-FileDropTarget::FileDropTarget(QWidget* window, std::function<void(const QString&)> open)
-    : QObject(window), open_(std::move(open)) {
-  window->setAcceptDrops(true);
-  window->installEventFilter(this);
+FileDropTarget::FileDropTarget(QWidget* target, std::function<void(const QString&)> open)
+    : QObject(target), open_(std::move(open)) {
+  target->setAcceptDrops(true);
+  target->installEventFilter(this);
 }
 
 bool FileDropTarget::eventFilter(QObject* watched, QEvent* event) {

@@ -14,14 +14,13 @@ namespace kirlator::ui {
 // file manager's drag; its text, which other programs also offer, is not looked at).
 std::optional<QString> DraggedFile(const QMimeData* data);
 
-// Makes `window` take a file dragged onto it from a file manager: a drag that carries
-// one file (DraggedFile) is accepted anywhere on the window, any other drag is refused,
-// and `open` gets the file's path once the drop has completed, from the event loop, so
-// that a message it shows does not hold the dragging program up. Children that refuse
-// drags themselves (the panes) pass them on to the window, which takes files only.
+// Makes `target` (a pane's viewport) take a file dragged onto it from a file manager: a
+// drag that carries one file (DraggedFile) is accepted, any other drag is refused, a
+// dragged text included, and `open` gets the file's path once the drop has completed,
+// from the event loop, so that a message it shows does not hold the dragging program up.
 class FileDropTarget final : public QObject {
  public:
-  FileDropTarget(QWidget* window, std::function<void(const QString& path)> open);
+  FileDropTarget(QWidget* target, std::function<void(const QString& path)> open);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

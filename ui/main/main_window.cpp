@@ -234,8 +234,12 @@ void MainWindow::createDocumentCommands() {
       {this, sourcePane_, resultPane_, fileDialog_,
        [this](bool busy) { setPointer(busy ? Pointer::Hourglass : Pointer::Default); }},
       this);
-  // A file dragged from a file manager opens as a chosen one; the panes take no drags.
-  new FileDropTarget(this, [this](const QString& path) { openFile(path); });
+  // A file dragged from a file manager onto either pane opens as a chosen one; a dragged
+  // text is still refused. The panes take the drop rather than the window as a whole:
+  // with every widget of the window open to drops, X11 showed a conversion's progress
+  // late (its first frames came after a short conversion had ended).
+  for (TextBox* pane : {sourcePane_, resultPane_})
+    new FileDropTarget(pane->viewport(), [this](const QString& path) { openFile(path); });
 }
 
 void MainWindow::load() {
