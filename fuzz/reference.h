@@ -52,13 +52,13 @@ inline std::optional<Run> Convert(const TranslitTable& t, const std::u16string& 
   for (int n = 1; n <= kTableRows; ++n) {
     if (n == stop_before_row) break;
     const int i = n - 1;
-    if (to_latin) {
-      run.result = ReplaceAll(run.result, t.CyrSmall[i], t.LatSmall[i]);
-      run.result = ReplaceAll(run.result, t.CyrBig[i], t.LatBig[i]);
-    } else {
-      run.result = ReplaceAll(run.result, t.LatSmall[i], t.CyrSmall[i]);
-      run.result = ReplaceAll(run.result, t.LatBig[i], t.CyrBig[i]);
-    }
+    // No text on the way may outgrow the limit, as in the conversion itself (whose limit
+    // is max_length for every source of up to 1,024 units).
+    run.result = to_latin ? ReplaceAll(run.result, t.CyrSmall[i], t.LatSmall[i])
+                          : ReplaceAll(run.result, t.LatSmall[i], t.CyrSmall[i]);
+    if (run.result.size() > max_length) return std::nullopt;
+    run.result = to_latin ? ReplaceAll(run.result, t.CyrBig[i], t.LatBig[i])
+                          : ReplaceAll(run.result, t.LatBig[i], t.CyrBig[i]);
     if (run.result.size() > max_length) return std::nullopt;
     // n / 33 * 100 to the nearest integer, in whole numbers: (200n + 33) / 66.
     run.progress.push_back(static_cast<std::int16_t>((200 * n + 33) / 66));
