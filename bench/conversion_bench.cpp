@@ -128,9 +128,9 @@ void Passes(benchmark::State& state, Direction direction, const std::u16string& 
   std::u16string result;
   for (auto _ : state) {
     if (direction == Direction::ToLatin) {
-      ConvCyrLat(Table(), text, result, host);
+      ConvertToLatin(Table(), text, result, host);
     } else {
-      ConvLatCyr(Table(), text, result, host);
+      ConvertToCyrillic(Table(), text, result, host);
     }
     benchmark::DoNotOptimize(result.data());
   }
@@ -317,7 +317,7 @@ int main(int argc, char** argv) {
   // directions read real words.
   std::u16string latin_corpus;
   UninterruptedHost host;
-  ConvCyrLat(Table(), corpus, latin_corpus, host);
+  ConvertToLatin(Table(), corpus, latin_corpus, host);
   Texts t;
   for (const std::size_t n : kSizes) {
     t.cyrillic[n] = Sized(corpus, n);

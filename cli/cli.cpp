@@ -83,8 +83,8 @@ std::optional<TranslitTable> LoadTable(const Options& options, const Environment
     return std::move(source.table);
   }
   TranslitTable table;
-  const TableLoadReport loaded = TableLoad(table, DefaultTablePath(env));
-  TableSort(table);
+  const TableLoadReport loaded = LoadTableFile(table, DefaultTablePath(env));
+  SortTable(table);
   if (const std::optional<std::string> note = DefaultTableNote(loaded)) report.Say(*note);
   if (origin) *origin = loaded;
   return table;

@@ -210,7 +210,7 @@ bool TextConverter::ConvertPiece(std::u16string_view piece, std::u16string& out)
     } else {
       std::u16string result;
       UninterruptedHost host;
-      error = Conv(table_, direction_, piece, result, host);
+      error = RunPasses(table_, direction_, piece, result, host);
       out += result;
     }
     return error == ConversionError::None;

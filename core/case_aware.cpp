@@ -203,7 +203,7 @@ class OneTable {
       result = single_->Convert(text, &e);
     } else {
       UninterruptedHost host;
-      e = Conv(table_, direction_, text, result, host);
+      e = RunPasses(table_, direction_, text, result, host);
     }
     if (e != ConversionError::None) error = e;
     return result;

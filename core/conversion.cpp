@@ -139,28 +139,6 @@ void Text::Replace(std::u16string_view search, std::u16string_view insert) {
   std::swap(current_, spare_);
 }
 
-ConversionError RunPasses(const TranslitTable& table, Direction direction,
-                          std::u16string_view source, std::u16string& result,
-                          ConversionHost& host) {
-  const Columns cols = ColumnsFor(table, direction);
-  // The pass works on its own copy: the source may change while the event loop runs.
-  Text text(source);
-  for (int n = 1; n <= kTableRows; ++n) {
-    host.Yield();
-    if (host.ConvRunning() == 0) break;
-    const int i = n - 1;
-    text.Replace(cols.search_small[i], cols.insert_small[i]);
-    if (!text.too_long()) text.Replace(cols.search_big[i], cols.insert_big[i]);
-    if (text.too_long()) {
-      result.clear();
-      return ConversionError::ResultTooLong;
-    }
-    host.Pict1Prn(ProgressAfterRow(n));
-  }
-  text.CopyTo(result);
-  return ConversionError::None;
-}
-
 }  // namespace
 
 Columns ColumnsFor(const TranslitTable& t, Direction direction) {
@@ -198,19 +176,36 @@ std::size_t ResultLimit(std::size_t source_units) {
   return std::min(std::max(grown, kMinResultLimit), kMaxResultUnits);
 }
 
-ConversionError ConvCyrLat(const TranslitTable& table, std::u16string_view source,
-                           std::u16string& result, ConversionHost& host) {
+ConversionError ConvertToLatin(const TranslitTable& table, std::u16string_view source,
+                               std::u16string& result, ConversionHost& host) {
   return RunPasses(table, Direction::ToLatin, source, result, host);
 }
 
-ConversionError ConvLatCyr(const TranslitTable& table, std::u16string_view source,
-                           std::u16string& result, ConversionHost& host) {
+ConversionError ConvertToCyrillic(const TranslitTable& table, std::u16string_view source,
+                                  std::u16string& result, ConversionHost& host) {
   return RunPasses(table, Direction::ToCyrillic, source, result, host);
 }
 
-ConversionError Conv(const TranslitTable& table, Direction direction, std::u16string_view source,
-                     std::u16string& result, ConversionHost& host) {
-  return RunPasses(table, direction, source, result, host);
+ConversionError RunPasses(const TranslitTable& table, Direction direction,
+                          std::u16string_view source, std::u16string& result,
+                          ConversionHost& host) {
+  const Columns cols = ColumnsFor(table, direction);
+  // The pass works on its own copy: the source may change while the event loop runs.
+  Text text(source);
+  for (int n = 1; n <= kTableRows; ++n) {
+    host.Yield();
+    if (!host.KeepGoing()) break;
+    const int i = n - 1;
+    text.Replace(cols.search_small[i], cols.insert_small[i]);
+    if (!text.too_long()) text.Replace(cols.search_big[i], cols.insert_big[i]);
+    if (text.too_long()) {
+      result.clear();
+      return ConversionError::ResultTooLong;
+    }
+    host.ReportProgress(ProgressAfterRow(n));
+  }
+  text.CopyTo(result);
+  return ConversionError::None;
 }
 
 }  // namespace kirlator

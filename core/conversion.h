@@ -11,24 +11,24 @@
 namespace kirlator {
 
 // What a conversion pass needs from whoever drives it (the window, the command-line
-// converter, a test): the yield, the running flag and the progress report.
+// converter, a test): the yield, whether to keep going and the progress report.
 class ConversionHost {
  public:
   virtual ~ConversionHost() = default;
   // Lets the event loop process every pending event, then returns.
   virtual void Yield() = 0;
-  // The running flag ConvRunning: -1 true, 0 false; any non-zero value means running.
-  virtual std::int16_t ConvRunning() const = 0;
+  // Whether the conversion is still wanted; false stops it before its next row.
+  virtual bool KeepGoing() const = 0;
   // Receives the percentage after each row; ends with a yield of its own in the window.
-  virtual void Pict1Prn(std::int16_t SostRaschet) = 0;
+  virtual void ReportProgress(int percent) = 0;
 };
 
 // A host that never stops and ignores progress, for callers without an event loop.
 class UninterruptedHost final : public ConversionHost {
  public:
   void Yield() override {}
-  std::int16_t ConvRunning() const override { return -1; }
-  void Pict1Prn(std::int16_t) override {}
+  bool KeepGoing() const override { return true; }
+  void ReportProgress(int) override {}
 };
 
 // Every non-overlapping occurrence of `search`, left to right, replaced by `insert`
@@ -87,12 +87,12 @@ enum class ConversionError {
 // `result` itself or a string that changes while the event loop runs.
 // A text that would outgrow ResultLimit ends the pass at that row, with `result` empty
 // and ResultTooLong returned.
-ConversionError ConvCyrLat(const TranslitTable& table, std::u16string_view source,
-                           std::u16string& result, ConversionHost& host);
-ConversionError ConvLatCyr(const TranslitTable& table, std::u16string_view source,
-                           std::u16string& result, ConversionHost& host);
-// ConvCyrLat for ToLatin, ConvLatCyr for ToCyrillic.
-ConversionError Conv(const TranslitTable& table, Direction direction, std::u16string_view source,
-                     std::u16string& result, ConversionHost& host);
+ConversionError ConvertToLatin(const TranslitTable& table, std::u16string_view source,
+                               std::u16string& result, ConversionHost& host);
+ConversionError ConvertToCyrillic(const TranslitTable& table, std::u16string_view source,
+                                  std::u16string& result, ConversionHost& host);
+// ConvertToLatin for ToLatin, ConvertToCyrillic for ToCyrillic.
+ConversionError RunPasses(const TranslitTable& table, Direction direction,
+                          std::u16string_view source, std::u16string& result, ConversionHost& host);
 
 }  // namespace kirlator

@@ -378,7 +378,7 @@ std::u16string Convert(const TranslitTable& table, Direction direction, std::u16
   }
   UninterruptedHost host;
   std::u16string result;
-  const ConversionError e = Conv(table, direction, text, result, host);
+  const ConversionError e = RunPasses(table, direction, text, result, host);
   if (error) *error = e;
   return result;
 }

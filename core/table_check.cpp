@@ -61,7 +61,7 @@ class Conversions {
       result = single->Convert(text, &error);
     } else {
       UninterruptedHost host;
-      error = Conv(table_, direction, text, result, host);
+      error = RunPasses(table_, direction, text, result, host);
     }
     if (error != ConversionError::None) return std::nullopt;
     return result;
@@ -486,8 +486,8 @@ TableCheckReport CheckTable(const TranslitTable& ordered, const TableLoadReport&
 
 TableCheckReport CheckTableFile(const std::filesystem::path& path) {
   TranslitTable table;
-  const TableLoadReport origin = TableLoad(table, path);
-  TableSort(table);
+  const TableLoadReport origin = LoadTableFile(table, path);
+  SortTable(table);
   return CheckTable(table, origin);
 }
 

@@ -446,7 +446,7 @@ utf8::TextEncoding DetectLines(const RawLines& raw) {
 // Installs the built-in rows into CyrSmall and LatSmall (CyrBig and LatBig are left
 // alone) and writes them to `path` atomically: a temporary file in the same folder,
 // flushed, then renamed over the old one.
-std::error_code TableDefault(TranslitTable& table, const fs::path& path) {
+std::error_code WriteDefaultTable(TranslitTable& table, const fs::path& path) {
   InstallBuiltinRows(table);
   return WriteAtomically(path, BuiltinTableFileBytes());
 }
@@ -478,7 +478,7 @@ std::string BuiltinTableFileBytes() {
   return cp1251::Encode(text).bytes;
 }
 
-TableReadReport TableRead(TranslitTable& table, const fs::path& path) {
+TableReadReport ReadTableFile(TranslitTable& table, const fs::path& path) {
   TableReadReport report;
   try {
     std::error_code ec;
@@ -514,7 +514,7 @@ TableReadReport TableRead(TranslitTable& table, const fs::path& path) {
   }
 }
 
-TableLoadReport TableLoad(TranslitTable& table, const fs::path& path) {
+TableLoadReport LoadTableFile(TranslitTable& table, const fs::path& path) {
   TableLoadReport report;
   report.path = path;
   try {
@@ -536,7 +536,7 @@ TableLoadReport TableLoad(TranslitTable& table, const fs::path& path) {
       return report;
     }
     if (!fs::is_regular_file(status)) {
-      ec = TableDefault(table, path);
+      ec = WriteDefaultTable(table, path);
       if (ec) {
         report.outcome = TableLoadReport::Outcome::WriteFailed;
         SetError(report, ec);
@@ -573,7 +573,7 @@ TableLoadReport TableLoad(TranslitTable& table, const fs::path& path) {
       SetError(report, ec);
       return report;
     }
-    ec = TableDefault(table, path);
+    ec = WriteDefaultTable(table, path);
     if (ec) {
       // The file is unchanged, so a copy made now would only pile up at every start;
       // one that was there before stays.

@@ -20,7 +20,7 @@ std::filesystem::path TableFilePath(const std::filesystem::path& exe_dir,
 // file that is not a table) makes the file unusable instead of being read into memory.
 inline constexpr std::size_t kMaxTableLineBytes = 4096;
 
-// What TableLoad did, so that its caller can tell the user. Whatever the outcome,
+// What LoadTableFile did, so that its caller can tell the user. Whatever the outcome,
 // the table is filled and case-derived on return (the caller still sorts it).
 struct TableLoadReport {
   enum class Outcome {
@@ -66,7 +66,7 @@ struct TableLoadReport {
 // data) makes the file unusable, as does UTF-16 that does not decode. An unusable file is first
 // kept as PATH.bak (or PATH.bak1, PATH.bak2, ... when that exists) and then rewritten; when no
 // backup can be made, it is not rewritten.
-TableLoadReport TableLoad(TranslitTable& table, const std::filesystem::path& path);
+TableLoadReport LoadTableFile(TranslitTable& table, const std::filesystem::path& path);
 
 // What reading a table file found, for callers that must never write it.
 struct TableReadReport {
@@ -85,10 +85,10 @@ struct TableReadReport {
   bool ok() const { return status == Status::Read; }
 };
 
-// Reads the table at `path` by the rules of TableLoad, without its recovery: it never
+// Reads the table at `path` by the rules of LoadTableFile, without its recovery: it never
 // creates, repairs, backs up or rewrites anything. On success all four columns are
 // filled and case-derived (the caller still sorts); otherwise `table` is unspecified.
-TableReadReport TableRead(TranslitTable& table, const std::filesystem::path& path);
+TableReadReport ReadTableFile(TranslitTable& table, const std::filesystem::path& path);
 
 // The temporary file of an atomic write of `path` (the table file's, and the window's
 // saves): PATH.tmp-PID-N in the same folder, N counting attempts.
@@ -100,7 +100,7 @@ std::filesystem::path TemporaryPathFor(const std::filesystem::path& path, int at
 // nothing. Every atomic write of `path` calls it first.
 void RemoveLeftoverTemporaries(const std::filesystem::path& path);
 
-// The bytes TableLoad writes when it installs the built-in rows: 33 lines "letter space
+// The bytes LoadTableFile writes when it installs the built-in rows: 33 lines "letter space
 // Latin" CR LF, in Windows-1251, 174 bytes.
 std::string BuiltinTableFileBytes();
 

@@ -99,8 +99,8 @@ TableSource LoadTableSource(std::string_view value, const fs::path& exe_dir) {
   TableSource source;
   source.argument = ResolveTableArgument(value, exe_dir);
   if (source.argument.kind == TableArgument::Kind::Unknown) return source;
-  source.read = TableRead(source.table, source.argument.path);
-  if (source.read.ok()) TableSort(source.table);
+  source.read = ReadTableFile(source.table, source.argument.path);
+  if (source.read.ok()) SortTable(source.table);
   return source;
 }
 

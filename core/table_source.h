@@ -2,7 +2,7 @@
 
 // A table named by its user (`--table PATH|NAME` of either program): which file that
 // is, and the table in it, read without ever writing anything. The default table file
-// and its recovery stay with TableLoad.
+// and its recovery stay with LoadTableFile.
 
 #include <filesystem>
 #include <string>

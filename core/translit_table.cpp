@@ -119,7 +119,7 @@ DeriveResult DeriveCase(TranslitTable& table) {
   return {};
 }
 
-void TableSort(TranslitTable& table) {
+void SortTable(TranslitTable& table) {
   // Always all 33 passes, and only strictly shorter rows move down, so rows of equal
   // length keep the order in which they were loaded.
   for (int pass = 0; pass < kTableRows; ++pass) {
@@ -146,7 +146,7 @@ TranslitTable BuiltinTable() {
   TranslitTable table;
   InstallBuiltinRows(table);
   DeriveCase(table);
-  TableSort(table);
+  SortTable(table);
   return table;
 }
 

@@ -50,7 +50,7 @@ struct DeriveResult {
 DeriveResult DeriveCase(TranslitTable& table);
 
 // 33 full passes of adjacent exchanges on strictly shorter LatBig; ties keep load order.
-void TableSort(TranslitTable& table);
+void SortTable(TranslitTable& table);
 
 // The built-in rows, derived and sorted: the table the program runs with when no
 // usable file exists.

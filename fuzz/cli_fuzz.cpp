@@ -176,8 +176,8 @@ bool TableKeepsTextsSmall(const Files& files, const std::vector<std::string>& te
   if (files.table.empty()) return true;
   Prepare(files);
   kirlator::TranslitTable table;
-  kirlator::TableLoad(table, ScratchDir() / "t.CHR");
-  kirlator::TableSort(table);
+  kirlator::LoadTableFile(table, ScratchDir() / "t.CHR");
+  kirlator::SortTable(table);
   for (const std::string& bytes : texts) {
     for (const std::u16string& text :
          {kirlator::cp1251::Decode(bytes), kirlator::utf8::Decode(bytes, false)}) {

@@ -43,13 +43,13 @@ class Host final : public kirlator::ConversionHost {
 
   void Yield() override {
     ++yields_;
-    if (!stop_in_progress_ && yields_ == stop_at_yield_) running_ = 0;
+    if (!stop_in_progress_ && yields_ == stop_at_yield_) running_ = false;
     if (nested_ && yields_ == nest_at_yield_) RunNested();
   }
-  std::int16_t ConvRunning() const override { return running_; }
-  void Pict1Prn(std::int16_t percent) override {
+  bool KeepGoing() const override { return running_; }
+  void ReportProgress(int percent) override {
     progress.push_back(percent);
-    if (stop_in_progress_ && static_cast<int>(progress.size()) == stop_at_yield_) running_ = 0;
+    if (stop_in_progress_ && static_cast<int>(progress.size()) == stop_at_yield_) running_ = false;
   }
 
   std::vector<std::int16_t> progress;
@@ -59,9 +59,9 @@ class Host final : public kirlator::ConversionHost {
     kirlator::UninterruptedHost inner;
     std::u16string result = u"stale";
     if (nested_->to_latin) {
-      kirlator::ConvCyrLat(*nested_->table, nested_->source, result, inner);
+      kirlator::ConvertToLatin(*nested_->table, nested_->source, result, inner);
     } else {
-      kirlator::ConvLatCyr(*nested_->table, nested_->source, result, inner);
+      kirlator::ConvertToCyrillic(*nested_->table, nested_->source, result, inner);
     }
     FUZZ_CHECK(result == nested_->expected);
   }
@@ -71,8 +71,7 @@ class Host final : public kirlator::ConversionHost {
   int nest_at_yield_;
   const Nested* nested_;
   int yields_ = 0;
-  // Any non-zero value means running; the window stores -1, other drivers may not.
-  std::int16_t running_ = 1;
+  bool running_ = true;
 };
 
 }  // namespace
@@ -111,9 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Host host(stop_at, stop_in_progress, nest_at, nest_at ? &nested : nullptr);
   std::u16string result = u"previous result";
   if (to_latin) {
-    kirlator::ConvCyrLat(table, source, result, host);
+    kirlator::ConvertToLatin(table, source, result, host);
   } else {
-    kirlator::ConvLatCyr(table, source, result, host);
+    kirlator::ConvertToCyrillic(table, source, result, host);
   }
   FUZZ_CHECK(result == expected->result);
   FUZZ_CHECK(host.progress == expected->progress);

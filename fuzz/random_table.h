@@ -71,7 +71,7 @@ inline TranslitTable MakeTable(FuzzInput& in) {
   }
   std::stable_sort(rows.begin(), rows.end(),
                    [](const Row& a, const Row& b) { return a.lb.size() > b.lb.size(); });
-  TableSort(t);
+  SortTable(t);
   for (int i = 0; i < kTableRows; ++i) {
     FUZZ_CHECK((rows[i] == Row{t.CyrSmall[i], t.LatSmall[i], t.CyrBig[i], t.LatBig[i]}));
   }

@@ -272,7 +272,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TranslitTable table;
   // Cells left over from before must not survive a load.
   table.CyrBig[0] = u"stale";
-  const TableLoadReport report = kirlator::TableLoad(table, path);
+  const TableLoadReport report = kirlator::LoadTableFile(table, path);
   FUZZ_CHECK(report.path == path);
   FUZZ_CHECK(report.bad_line == expected.bad_line);
   FUZZ_CHECK(report.defect == expected.defect);
@@ -297,7 +297,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(CountEntries(dir) == 2);
 
   TranslitTable again;
-  const TableLoadReport second = kirlator::TableLoad(again, path);
+  const TableLoadReport second = kirlator::LoadTableFile(again, path);
   FUZZ_CHECK(second.outcome == Outcome::UsedFile);
   FUZZ_CHECK(again == builtin);
   FUZZ_CHECK(ReadAll(path) == kirlator::BuiltinTableFileBytes());

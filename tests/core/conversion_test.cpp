@@ -12,14 +12,14 @@ namespace {
 std::u16string ToLatin(const TranslitTable& t, std::u16string_view s) {
   UninterruptedHost host;
   std::u16string r = u"stale";
-  ConvCyrLat(t, s, r, host);
+  ConvertToLatin(t, s, r, host);
   return r;
 }
 
 std::u16string ToCyrillic(const TranslitTable& t, std::u16string_view s) {
   UninterruptedHost host;
   std::u16string r = u"stale";
-  ConvLatCyr(t, s, r, host);
+  ConvertToCyrillic(t, s, r, host);
   return r;
 }
 
@@ -182,40 +182,28 @@ class RecordingHost : public ConversionHost {
     ++yields;
     if (on_yield) on_yield(*this);
   }
-  std::int16_t ConvRunning() const override { return running; }
-  void Pict1Prn(std::int16_t percent) override { reports.push_back(percent); }
+  bool KeepGoing() const override { return running; }
+  void ReportProgress(int percent) override { reports.push_back(percent); }
 
-  std::int16_t running = -1;
+  bool running = true;
   int yields = 0;
-  std::vector<std::int16_t> reports;
+  std::vector<int> reports;
   std::function<void(RecordingHost&)> on_yield;
 };
 
 TEST(Conversion, ReportsProgressAfterEveryRow) {
-  const std::vector<std::int16_t> expected = {3,  6,  9,  12, 15, 18, 21, 24, 27, 30, 33,
-                                              36, 39, 42, 45, 48, 52, 55, 58, 61, 64, 67,
-                                              70, 73, 76, 79, 82, 85, 88, 91, 94, 97, 100};
+  const std::vector<int> expected = {3,  6,  9,  12, 15, 18, 21, 24, 27, 30, 33,
+                                     36, 39, 42, 45, 48, 52, 55, 58, 61, 64, 67,
+                                     70, 73, 76, 79, 82, 85, 88, 91, 94, 97, 100};
   for (int n = 1; n <= kTableRows; ++n) EXPECT_EQ(ProgressAfterRow(n), expected[n - 1]);
 
   const TranslitTable t = BuiltinTable();
   for (const std::u16string& source : {std::u16string(u"щука"), std::u16string()}) {
     RecordingHost host;
     std::u16string result;
-    ConvCyrLat(t, source, result, host);
+    ConvertToLatin(t, source, result, host);
     EXPECT_EQ(host.reports, expected);
     EXPECT_EQ(host.yields, kTableRows);  // none after row 33
-  }
-}
-
-TEST(Conversion, AnyNonZeroRunningFlagKeepsRunning) {
-  const TranslitTable t = BuiltinTable();
-  for (std::int16_t flag : {std::int16_t{-1}, std::int16_t{1}, std::int16_t{32767}}) {
-    RecordingHost host;
-    host.running = flag;
-    std::u16string result;
-    ConvLatCyr(t, u"schuka", result, host);
-    EXPECT_EQ(result, u"щука");
-    EXPECT_EQ(host.reports.size(), 33u);
   }
 }
 
@@ -233,10 +221,10 @@ TEST(Conversion, StopBeforeRowNKeepsRowsBeforeIt) {
   for (const auto& c : cases) {
     RecordingHost host;
     host.on_yield = [&](RecordingHost& h) {
-      if (h.yields == c.stop_before) h.running = 0;
+      if (h.yields == c.stop_before) h.running = false;
     };
     std::u16string result = u"stale";
-    ConvCyrLat(t, source, result, host);
+    ConvertToLatin(t, source, result, host);
     EXPECT_EQ(result, c.result) << c.stop_before;
     ASSERT_EQ(host.reports.size(), static_cast<std::size_t>(c.stop_before - 1));
     if (c.stop_before > 1) {
@@ -249,12 +237,12 @@ TEST(Conversion, FlagClearedAfterTheLastRowIsNotSeen) {
   const TranslitTable t = BuiltinTable();
   std::u16string result;
   struct ClearingHost : RecordingHost {
-    void Pict1Prn(std::int16_t p) override {
-      RecordingHost::Pict1Prn(p);
-      if (p == 100) running = 0;
+    void ReportProgress(int p) override {
+      RecordingHost::ReportProgress(p);
+      if (p == 100) running = false;
     }
   } clearing;
-  ConvCyrLat(t, u"да", result, clearing);
+  ConvertToLatin(t, u"да", result, clearing);
   EXPECT_EQ(result, u"da");
   EXPECT_EQ(clearing.reports.size(), 33u);
 }
@@ -265,12 +253,12 @@ TEST(Conversion, SourceIsCopiedBeforeTheFirstYield) {
   RecordingHost host;
   host.on_yield = [&](RecordingHost&) { pane = u"something else entirely, and longer"; };
   std::u16string result;
-  ConvCyrLat(t, std::u16string_view(pane), result, host);
+  ConvertToLatin(t, std::u16string_view(pane), result, host);
   EXPECT_EQ(result, u"schuka");
 
   std::u16string same = u"ёж";
   UninterruptedHost quiet;
-  ConvCyrLat(t, same, same, quiet);
+  ConvertToLatin(t, same, same, quiet);
   EXPECT_EQ(same, u"yozh");
 }
 
@@ -283,7 +271,7 @@ TEST(Conversion, ConversionStartedInsideAYieldLeavesTheOuterOneIntact) {
     if (h.yields == 5) inner_result = ToCyrillic(t, std::u16string(5000, u'y'));
   };
   std::u16string result;
-  ConvCyrLat(t, outer_source, result, host);
+  ConvertToLatin(t, outer_source, result, host);
   EXPECT_EQ(inner_result, std::u16string(5000, u'ы'));
   std::u16string expected;
   for (int i = 0; i < 3000; ++i) expected += u"zh";
@@ -295,7 +283,7 @@ TEST(Conversion, RowWithEmptyCyrillicDeletesItsLatinInCyrillicDirection) {
   InstallBuiltinRows(t);
   t.CyrSmall[22].clear();  // the line " x": х has no letter
   ASSERT_TRUE(DeriveCase(t).ok);
-  TableSort(t);
+  SortTable(t);
   EXPECT_EQ(ToLatin(t, u"эхо Хор"), u"e'хo Хor");
   EXPECT_EQ(ToCyrillic(t, u"e'xo Xor"), u"эо ор");
 }
@@ -305,7 +293,7 @@ TEST(Conversion, LaterRowsActOnWhatEarlierRowsInserted) {
   InstallBuiltinRows(t);
   t.LatSmall[6] = u"ее";  // ё written as two Cyrillic е, which the row of е finds later
   ASSERT_TRUE(DeriveCase(t).ok);
-  TableSort(t);
+  SortTable(t);
   EXPECT_EQ(ToLatin(t, u"ёж Ёж"), u"eezh Eezh");
 }
 
@@ -314,7 +302,7 @@ TEST(Conversion, LongerLatinEquivalentsAreReplacedFirst) {
   InstallBuiltinRows(t);
   t.LatSmall[0] = u"bb";  // а, loaded before б
   ASSERT_TRUE(DeriveCase(t).ok);
-  TableSort(t);
+  SortTable(t);
   EXPECT_EQ(ToCyrillic(t, u"bbb"), u"аб");
   // Each row replaces its lower-case pair first: "bb" inside "Bbb" goes before "Bb".
   EXPECT_EQ(ToCyrillic(t, u"Bbb"), u"Ба");

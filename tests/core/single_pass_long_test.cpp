@@ -16,7 +16,7 @@ namespace {
 std::u16string Passes(const TranslitTable& t, Direction d, std::u16string_view text) {
   UninterruptedHost host;
   std::u16string result;
-  Conv(t, d, text, result, host);
+  RunPasses(t, d, text, result, host);
   return result;
 }
 
@@ -64,7 +64,7 @@ TEST(SinglePassLong, LeadWhoseOneUnitStringIsDeleted) {
   t.CyrSmall[22] = u"";
   t.LatSmall[21] = u"xf";
   ASSERT_TRUE(DeriveCase(t).ok);
-  TableSort(t);
+  SortTable(t);
   const auto conv = SinglePassConverter::Build(t, Direction::ToCyrillic);
   ASSERT_TRUE(conv.has_value());
   std::u16string text;
@@ -96,7 +96,7 @@ TEST(SinglePassLong, RandomTablesOnLongTexts) {
       }
     }
     ASSERT_TRUE(DeriveCase(t).ok);
-    TableSort(t);
+    SortTable(t);
     for (Direction d : {Direction::ToLatin, Direction::ToCyrillic}) {
       const auto conv = SinglePassConverter::Build(t, d);
       if (!conv) continue;

@@ -11,7 +11,7 @@ namespace {
 std::u16string Passes(const TranslitTable& t, Direction d, std::u16string_view text) {
   UninterruptedHost host;
   std::u16string result;
-  Conv(t, d, text, result, host);
+  RunPasses(t, d, text, result, host);
   return result;
 }
 
@@ -25,7 +25,7 @@ TranslitTable Table(
     t.LatSmall[line - 1] = cells.second;
   }
   EXPECT_TRUE(DeriveCase(t).ok);
-  if (sort) TableSort(t);
+  if (sort) SortTable(t);
   return t;
 }
 
@@ -119,7 +119,7 @@ TEST(SinglePass, AgreesWithThePassesOnRandomTables) {
       }
     }
     ASSERT_TRUE(DeriveCase(t).ok);
-    if (rng() % 4 != 0) TableSort(t);
+    if (rng() % 4 != 0) SortTable(t);
     for (Direction d : {Direction::ToLatin, Direction::ToCyrillic}) {
       const auto conv = SinglePassConverter::Build(t, d);
       if (!conv) {

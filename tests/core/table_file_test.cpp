@@ -106,11 +106,11 @@ TEST(TableFile, FirstStartWritesThe174ByteFileAndReadsItBack) {
   ScratchDir dir;
   const fs::path file = dir / "KIRLATOR.CHR";
   TranslitTable t;
-  TableLoadReport r = TableLoad(t, file);
+  TableLoadReport r = LoadTableFile(t, file);
   EXPECT_EQ(r.outcome, Outcome::Created);
   EXPECT_EQ(r.path, file);
   EXPECT_EQ(t, Derived());
-  TableSort(t);
+  SortTable(t);
   EXPECT_EQ(t, BuiltinTable());
 
   const std::string bytes = ReadBytes(file);
@@ -133,7 +133,7 @@ TEST(TableFile, FirstStartWritesThe174ByteFileAndReadsItBack) {
   EXPECT_EQ(Names(dir.path()), std::set<std::string>{"KIRLATOR.CHR"});
 
   TranslitTable again;
-  r = TableLoad(again, file);
+  r = LoadTableFile(again, file);
   EXPECT_EQ(r.outcome, Outcome::UsedFile);
   EXPECT_EQ(again, Derived());
   EXPECT_EQ(ReadBytes(file), bytes);
@@ -207,7 +207,7 @@ TEST(TableFile, EachKindOfFileGivesItsOutcome) {
     WriteBytes(file, original);
 
     TranslitTable t;
-    const TableLoadReport r = TableLoad(t, file);
+    const TableLoadReport r = LoadTableFile(t, file);
     EXPECT_EQ(r.outcome, c.outcome);
     EXPECT_EQ(r.bad_line, c.bad_line);
     EXPECT_EQ(r.defect, c.defect);
@@ -230,8 +230,8 @@ TEST(TableFile, UpperCaseLinesAndHardSignFirstAfterSorting) {
   const fs::path file = dir / "KIRLATOR.CHR";
   WriteBytes(file, ReadBytes(Fixture("hard-sign-first.CHR")));
   TranslitTable t;
-  ASSERT_EQ(TableLoad(t, file).outcome, Outcome::UsedFile);
-  TableSort(t);
+  ASSERT_EQ(LoadTableFile(t, file).outcome, Outcome::UsedFile);
+  SortTable(t);
   EXPECT_EQ(t.CyrSmall[30], u"ъ");
   EXPECT_EQ(t.CyrSmall[32], u"ь");
 }
@@ -244,7 +244,7 @@ TEST(TableFile, BinaryBytesMakeTheFileUnusable) {
   const std::string original = ReadBytes(Fixture("all-bytes.CHR"));
   WriteBytes(file, original);
   TranslitTable t;
-  const TableLoadReport r = TableLoad(t, file);
+  const TableLoadReport r = LoadTableFile(t, file);
   EXPECT_EQ(r.outcome, Outcome::Repaired);
   EXPECT_EQ(r.bad_line, 1);
   EXPECT_EQ(r.defect, Defect::NotText);
@@ -278,7 +278,7 @@ TEST(TableFile, OverlongLinesMakeTheFileUnusable) {
     const fs::path file = dir / "KIRLATOR.CHR";
     WriteBytes(file, c.bytes);
     TranslitTable t;
-    const TableLoadReport r = TableLoad(t, file);
+    const TableLoadReport r = LoadTableFile(t, file);
     EXPECT_EQ(r.outcome, c.outcome);
     EXPECT_EQ(r.bad_line, c.bad_line);
     if (c.outcome == Outcome::Repaired) {
@@ -300,7 +300,7 @@ TEST(TableFile, BackupNeverReplacesAnOlderOne) {
   fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
 
   TranslitTable t;
-  TableLoadReport r = TableLoad(t, file);
+  TableLoadReport r = LoadTableFile(t, file);
   EXPECT_EQ(r.outcome, Outcome::Repaired);
   EXPECT_EQ(r.backup, dir / "KIRLATOR.CHR.bak2");
   EXPECT_EQ(ReadBytes(r.backup), "\xE4\r\n");
@@ -308,7 +308,7 @@ TEST(TableFile, BackupNeverReplacesAnOlderOne) {
   EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 
   WriteBytes(file, "second mistake");
-  r = TableLoad(t, file);
+  r = LoadTableFile(t, file);
   EXPECT_EQ(r.backup, dir / "KIRLATOR.CHR.bak3");
   EXPECT_EQ(ReadBytes(r.backup), "second mistake");
 
@@ -342,7 +342,7 @@ TEST(TableFile, FailedWriteLeavesTheOldFileAndNoTemporary) {
   TableLoadReport r;
   {
     FileSizeLimit limit(100);  // less than the 174 bytes of the table
-    r = TableLoad(t, file);
+    r = LoadTableFile(t, file);
   }
   EXPECT_EQ(r.outcome, Outcome::WriteFailed);
   EXPECT_EQ(r.bad_line, 1);
@@ -358,7 +358,7 @@ TEST(TableFile, FailedWriteLeavesTheOldFileAndNoTemporary) {
   ScratchDir empty;
   {
     FileSizeLimit limit(100);
-    r = TableLoad(t, empty / "KIRLATOR.CHR");
+    r = LoadTableFile(t, empty / "KIRLATOR.CHR");
   }
   EXPECT_EQ(r.outcome, Outcome::WriteFailed);
   EXPECT_EQ(r.error, std::errc::file_too_large);
@@ -384,7 +384,7 @@ TEST(TableFile, FilesThatCannotBeWrittenLeaveTheBuiltinRows) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TranslitTable t;
-    const TableLoadReport r = TableLoad(t, c.path);
+    const TableLoadReport r = LoadTableFile(t, c.path);
     EXPECT_EQ(r.outcome, Outcome::WriteFailed);
     EXPECT_EQ(r.failure, TableLoadReport::Failure::SystemError);
     EXPECT_EQ(r.error, c.error);
@@ -400,7 +400,7 @@ TEST(TableFile, PipeIsNeitherReadNorReplaced) {
   const fs::path file = dir / "KIRLATOR.CHR";
   ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
   TranslitTable t;
-  const TableLoadReport r = TableLoad(t, file);
+  const TableLoadReport r = LoadTableFile(t, file);
   EXPECT_EQ(r.outcome, Outcome::ReadFailed);
   EXPECT_EQ(r.failure, TableLoadReport::Failure::NotRegularFile);
   EXPECT_EQ(t, Derived());
@@ -414,7 +414,7 @@ TEST(TableFile, UnreadableFileIsLeftAlone) {
   WriteBytes(file, "\xE4\r\n");
   fs::permissions(file, fs::perms::none);
   TranslitTable t;
-  const TableLoadReport r = TableLoad(t, file);
+  const TableLoadReport r = LoadTableFile(t, file);
   EXPECT_EQ(r.outcome, Outcome::ReadFailed);
   EXPECT_EQ(r.error, std::errc::permission_denied);
   EXPECT_EQ(t, Derived());
@@ -429,7 +429,7 @@ TEST(TableFile, UnusableFileInReadOnlyFolderIsNotRewrittenWithoutBackup) {
   WriteBytes(file, "\xE4\r\n");
   fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
   TranslitTable t;
-  const TableLoadReport r = TableLoad(t, file);
+  const TableLoadReport r = LoadTableFile(t, file);
   fs::permissions(dir.path(), fs::perms::owner_all);
   EXPECT_EQ(r.outcome, Outcome::WriteFailed);
   EXPECT_TRUE(r.backup_failed);
@@ -489,7 +489,7 @@ TEST(TableFile, LeftoverTemporariesOfAKilledWriteAreRemovedByTheNextOne) {
   leave(other / ("KIRLATOR.CHR.tmp-" + ended + "-0"), true);
 
   TranslitTable t;
-  EXPECT_EQ(TableLoad(t, dir / "KIRLATOR.CHR").outcome, Outcome::Created);
+  EXPECT_EQ(LoadTableFile(t, dir / "KIRLATOR.CHR").outcome, Outcome::Created);
   std::set<std::string> expected = kept;
   expected.insert({"KIRLATOR.CHR", fresh, "other"});
   EXPECT_EQ(Names(dir.path()), expected);
@@ -512,7 +512,7 @@ TEST(TableFile, RepairKilledMidwayAddsNoSecondBackup) {
       WriteBytes(dir / "KIRLATOR.CHR.bak", unusable);
     }
     TranslitTable t;
-    const TableLoadReport r = TableLoad(t, file);
+    const TableLoadReport r = LoadTableFile(t, file);
     EXPECT_EQ(r.outcome, Outcome::Repaired);
     EXPECT_EQ(r.backup, dir / "KIRLATOR.CHR.bak");
     EXPECT_EQ(ReadBytes(r.backup), unusable);

@@ -104,7 +104,7 @@ TEST(TranslitTable, SortKeepsLoadOrderAmongEqualLengths) {
   for (int i : {7, 20}) lat[i] = u"qqq";
   TranslitTable t = Loaded(lat);
   const TranslitTable before = t;
-  TableSort(t);
+  SortTable(t);
   std::vector<int> order(kTableRows);
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(),
@@ -125,7 +125,7 @@ TEST(TranslitTable, SortMovesRowsWholeByDescendingLength) {
   lat[4] = u"ee";
   lat[32] = u"zzzzz";
   TranslitTable t = Loaded(lat);
-  TableSort(t);
+  SortTable(t);
   const std::u16string order[] = {u"я", u"г", u"б", u"д", u"а", u"в", u"е"};
   const std::u16string big[] = {u"Zzzzz", u"Dddd", u"Bb", u"Ee", u"Q", u"Q", u"Q"};
   for (int i = 0; i < 7; ++i) {
@@ -143,7 +143,7 @@ TEST(TranslitTable, HardSignLoadedFirstStaysFirst) {
   // Lines "ъ '" and "ь '" swapped in the file.
   std::swap(t.CyrSmall[27], t.CyrSmall[29]);
   ASSERT_TRUE(DeriveCase(t).ok);
-  TableSort(t);
+  SortTable(t);
   EXPECT_EQ(t.CyrSmall[30], u"ъ");
   EXPECT_EQ(t.CyrSmall[32], u"ь");
 }

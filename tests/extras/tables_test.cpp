@@ -73,7 +73,7 @@ TEST_P(PresetTest, LoadsAsItIsAndStaysUntouched) {
   const std::string before = ReadBytes(copy);
 
   TranslitTable table;
-  const TableLoadReport report = TableLoad(table, copy);
+  const TableLoadReport report = LoadTableFile(table, copy);
 
   EXPECT_EQ(report.outcome, TableLoadReport::Outcome::UsedFile);
   EXPECT_EQ(ReadBytes(copy), before);
@@ -136,8 +136,8 @@ TEST(ReadyTables, GostKeepsARussianTextWithoutCapitalWordsExactly) {
   ScratchDir dir;
   TranslitTable table;
   std::filesystem::copy_file(kTablesDir / kGost.file, dir.path() / "KIRLATOR.CHR");
-  TableLoad(table, dir.path() / "KIRLATOR.CHR");
-  TableSort(table);
+  LoadTableFile(table, dir.path() / "KIRLATOR.CHR");
+  SortTable(table);
   const std::u16string text =
       u"Съешь же ещё этих мягких французских булок, да выпей чаю.\r\n"
       u"Объявление: в подъезде №5 Щёлковского шоссе идёт съёмка, "

@@ -286,7 +286,7 @@ TEST_F(Documents, SaveProposesNumberedNamesThatAdvanceOnlyWithCompletedSaves) {
   EXPECT_TRUE(boxes_.empty());
 }
 
-TEST_F(Documents, NumFileStopsAt32767) {
+TEST_F(Documents, DocumentNumberStopsAt32767) {
   parts().Text2->SetText(QStringLiteral("abc"));
   MainWindowTestAccess::documents(form()).setDocumentNumber(32767);
   Answer(Path("a.txt"));

@@ -59,12 +59,9 @@ class MainWindow::ConversionLink final : public ConversionHost {
 
   void Yield() override { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
-  // The pass reads any non-zero value as "running".
-  std::int16_t ConvRunning() const override {
-    return window_ && !window_->unloaded_ && window_->converting_ ? -1 : 0;
-  }
+  bool KeepGoing() const override { return window_ && !window_->unloaded_ && window_->converting_; }
 
-  void Pict1Prn(std::int16_t percent) override {
+  void ReportProgress(int percent) override {
     if (window_ && !window_->unloaded_)
       window_->showProgress(percent);
     else
@@ -256,8 +253,8 @@ void MainWindow::load() {
     tableReport_ = {};
     tableReport_.path = options_.table_path;
   } else {
-    tableReport_ = TableLoad(table_, options_.table_path);
-    TableSort(table_);
+    tableReport_ = LoadTableFile(table_, options_.table_path);
+    SortTable(table_);
   }
 }
 
@@ -474,8 +471,8 @@ void MainWindow::convert(bool toLatin) {
     const std::u16string source = sourcePane_->Text().toStdU16String();
     std::u16string result;
     ConversionLink link(this);
-    error =
-        Conv(table_, toLatin ? Direction::ToLatin : Direction::ToCyrillic, source, result, link);
+    error = RunPasses(table_, toLatin ? Direction::ToLatin : Direction::ToCyrillic, source, result,
+                      link);
     if (!self || unloaded_) return;
     if (converting_ && error == ConversionError::None) showResult(result);
   } catch (const std::bad_alloc&) {
