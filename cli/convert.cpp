@@ -24,7 +24,7 @@ std::optional<Encoding> ProbeEncoding(FileSource& source) {
   Decoder decoder(InputEncoding::Auto);
   std::string buffer(Decoder::kProbeBytes * 4, '\0');
   std::size_t kept = 0;
-  std::u16string units;
+  UnitBuffer units;
   for (;;) {
     const std::ptrdiff_t got = source.Read(buffer.data() + kept, buffer.size() - kept);
     if (got < 0) break;
@@ -55,8 +55,9 @@ StreamOutcome ConvertStream(Source& source, Sink& sink, const Options& options, 
   const std::size_t buffer_size = chunk + Decoder::kProbeBytes + 8;
   const std::unique_ptr<char[]> buffer(new char[buffer_size]);
   std::size_t kept = 0;  // bytes at the front of `buffer` that wait for more
-  std::u16string units;
-  std::u16string converted;
+  // Kept from piece to piece, with their room: nothing is cleared or allocated again.
+  UnitBuffer units;
+  UnitBuffer converted;
   std::string bytes;
   for (;;) {
     const std::ptrdiff_t got =
@@ -80,7 +81,7 @@ StreamOutcome ConvertStream(Source& source, Sink& sink, const Options& options, 
       converter.emplace(table, options.direction, options.case_aware, 16 * chunk);
     }
     TextConverter::Status status = TextConverter::Status::Ok;
-    if (converter) status = converter->Feed(units, converted);
+    if (converter) status = converter->Feed(units.view(), converted);
     if (converter && status == TextConverter::Status::Ok && last) {
       status = converter->Finish(converted);
     }
@@ -90,7 +91,7 @@ StreamOutcome ConvertStream(Source& source, Sink& sink, const Options& options, 
       return outcome;
     }
     bytes.clear();
-    bool encoded = encoder.Encode(converted, bytes);
+    bool encoded = encoder.Encode(converted.view(), bytes);
     if (encoded && last) encoded = encoder.Finish(bytes);
     if (!sink.Write(bytes)) {
       outcome.kind = StreamOutcome::Kind::WriteFailed;

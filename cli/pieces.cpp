@@ -39,12 +39,12 @@ std::size_t CompleteLength(std::string_view bytes) {
   return n;
 }
 
-void AppendAscii(std::string_view bytes, std::u16string& out) {
-  const std::size_t old = out.size();
-  out.resize(old + bytes.size());
+void AppendAscii(std::string_view bytes, UnitBuffer& out) {
+  char16_t* const w = out.Room(bytes.size());
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    out[old + i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]));
+    w[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]));
   }
+  out.Grow(bytes.size());
 }
 
 enum : std::uint8_t { kCut = 1, kLetter = 2, kCased = 4, kUpper = 8 };
@@ -56,8 +56,7 @@ Decoder::Decoder(InputEncoding given) {
   if (given == InputEncoding::Cp1251) decided_ = Encoding::Cp1251;
 }
 
-bool Decoder::Decode(std::string_view bytes, bool at_end, std::u16string& out,
-                     std::size_t* consumed) {
+bool Decoder::Decode(std::string_view bytes, bool at_end, UnitBuffer& out, std::size_t* consumed) {
   *consumed = 0;
   if (decided_) return DecodeDecided(bytes, at_end, out, consumed);
   const std::size_t ascii = FirstNonAscii(bytes);
@@ -87,22 +86,22 @@ bool Decoder::Decode(std::string_view bytes, bool at_end, std::u16string& out,
   return ok;
 }
 
-bool Decoder::DecodeDecided(std::string_view bytes, bool at_end, std::u16string& out,
+bool Decoder::DecodeDecided(std::string_view bytes, bool at_end, UnitBuffer& out,
                             std::size_t* consumed) {
-  const std::size_t old = out.size();
   if (*decided_ == Encoding::Cp1251) {
-    out.resize(old + bytes.size());
+    char16_t* const w = out.Room(bytes.size());
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-      out[old + i] = cp1251::DecodeByte(static_cast<unsigned char>(bytes[i]));
+      w[i] = cp1251::DecodeByte(static_cast<unsigned char>(bytes[i]));
     }
+    out.Grow(bytes.size());
     offset_ += bytes.size();
     *consumed = bytes.size();
     return true;
   }
   const std::size_t length = at_end ? bytes.size() : CompleteLength(bytes);
-  out.resize(old + length);  // a piece never holds more units than bytes
-  const utf8::DecodeResult d = utf8::DecodeStrict(bytes.substr(0, length), out.data() + old);
-  out.resize(old + d.units);
+  // A piece never holds more units than bytes.
+  const utf8::DecodeResult d = utf8::DecodeStrict(bytes.substr(0, length), out.Room(length));
+  out.Grow(d.units);
   if (!d.valid) {
     error_offset_ = offset_ + d.error_offset;
     return false;
@@ -120,7 +119,7 @@ ReplacementChain::ReplacementChain(const TranslitTable& ordered, Direction direc
   }
 }
 
-bool ReplacementChain::Run(std::size_t first_stage, std::u16string_view text, std::u16string& out) {
+bool ReplacementChain::Run(std::size_t first_stage, std::u16string_view text, UnitBuffer& out) {
   a_.assign(text);
   // No stage may hold or give more than the growth limit of all that was pushed.
   const std::size_t limit = std::max(pushed_ * kMaxGrowth, kMinResultLimit);
@@ -146,16 +145,16 @@ bool ReplacementChain::Run(std::size_t first_stage, std::u16string_view text, st
     std::swap(a_, b_);
   }
   given_ += a_.size();
-  out += a_;
+  out.append(a_);
   return true;
 }
 
-bool ReplacementChain::Push(std::u16string_view text, std::u16string& out) {
+bool ReplacementChain::Push(std::u16string_view text, UnitBuffer& out) {
   pushed_ += text.size();
   return Run(0, text, out);
 }
 
-bool ReplacementChain::Finish(std::u16string& out) {
+bool ReplacementChain::Finish(UnitBuffer& out) {
   for (std::size_t k = 0; k < stages_.size(); ++k) {
     const std::u16string held = std::move(stages_[k].held);
     stages_[k].held.clear();
@@ -200,19 +199,14 @@ TextConverter::TextConverter(const TranslitTable& ordered, Direction direction, 
 
 TextConverter::~TextConverter() = default;
 
-bool TextConverter::ConvertPiece(std::u16string_view piece, std::u16string& out) {
+bool TextConverter::ConvertPiece(std::u16string_view piece, UnitBuffer& out) {
+  if (single_) return single_->ConvertAppend(piece, out);  // straight into `out`
   ConversionError error = ConversionError::None;
   if (!case_aware_) {
-    if (single_ && out.empty()) {
-      out = single_->Convert(piece, &error);  // the usual case: no copy
-    } else if (single_) {
-      out += single_->Convert(piece, &error);
-    } else {
-      std::u16string result;
-      UninterruptedHost host;
-      error = RunPasses(table_, direction_, piece, result, host);
-      out += result;
-    }
+    std::u16string result;
+    UninterruptedHost host;
+    error = RunPasses(table_, direction_, piece, result, host);
+    out.append(result);
     return error == ConversionError::None;
   }
   // A single capital that no word of two or more letters follows takes the case of the
@@ -222,7 +216,7 @@ bool TextConverter::ConvertPiece(std::u16string_view piece, std::u16string& out)
   text += piece;
   const std::u16string result = ConvertCaseAware(table_, direction_, text, &error);
   if (error != ConversionError::None) return false;
-  out.append(result, std::min(context_out_.size(), result.size()));
+  out.append(std::u16string_view(result).substr(std::min(context_out_.size(), result.size())));
   if (!next_context_.empty()) {
     context_ = std::move(next_context_);
     next_context_.clear();
@@ -231,7 +225,7 @@ bool TextConverter::ConvertPiece(std::u16string_view piece, std::u16string& out)
   return error == ConversionError::None;
 }
 
-TextConverter::Status TextConverter::Check(std::size_t out_before, const std::u16string& out) {
+TextConverter::Status TextConverter::Check(std::size_t out_before, const UnitBuffer& out) {
   // A stream holds only a piece at a time, so only the growth counts, not the ceiling
   // of a conversion held in memory.
   given_ += out.size() - out_before;
@@ -298,7 +292,7 @@ std::size_t TextConverter::LastCut(std::u16string_view text) {
   return cut;
 }
 
-TextConverter::Status TextConverter::Feed(std::u16string_view text, std::u16string& out) {
+TextConverter::Status TextConverter::Feed(std::u16string_view text, UnitBuffer& out) {
   fed_ += text.size();
   const std::size_t out_before = out.size();
   if (chain_) {
@@ -331,6 +325,14 @@ TextConverter::Status TextConverter::Feed(std::u16string_view text, std::u16stri
   bool ok = true;
   if (held_.empty()) {
     ok = ConvertPiece(text.substr(0, cut), out);
+  } else if (single_) {
+    // What is held joins only the text up to the first cut; the rest of the piece
+    // converts where it lies, not copied after it.
+    std::size_t first = 0;
+    while (!(unit_class_[text[first]] & kCut)) ++first;
+    held_ += text.substr(0, first + 1);
+    ok = ConvertPiece(held_, out);
+    if (ok && first + 1 < cut) ok = ConvertPiece(text.substr(first + 1, cut - first - 1), out);
   } else {
     held_ += text.substr(0, cut);
     ok = ConvertPiece(held_, out);
@@ -340,7 +342,7 @@ TextConverter::Status TextConverter::Feed(std::u16string_view text, std::u16stri
   return Check(out_before, out);
 }
 
-TextConverter::Status TextConverter::Finish(std::u16string& out) {
+TextConverter::Status TextConverter::Finish(UnitBuffer& out) {
   const std::size_t out_before = out.size();
   if (chain_) {
     if (!chain_->Finish(out)) return Status::TooLong;
@@ -352,6 +354,21 @@ TextConverter::Status TextConverter::Finish(std::u16string& out) {
     held_.clear();
   }
   return Check(out_before, out);
+}
+
+// For callers that keep the whole result in a string.
+TextConverter::Status TextConverter::Feed(std::u16string_view text, std::u16string& out) {
+  UnitBuffer part;
+  const Status status = Feed(text, part);
+  out += part.view();
+  return status;
+}
+
+TextConverter::Status TextConverter::Finish(std::u16string& out) {
+  UnitBuffer part;
+  const Status status = Finish(part);
+  out += part.view();
+  return status;
 }
 
 Encoder::Encoder(Encoding encoding, Unmappable unmappable)

@@ -18,6 +18,7 @@
 #include "core/messages.h"
 #include "core/single_pass.h"
 #include "core/translit_table.h"
+#include "core/unit_buffer.h"
 
 namespace kirlator::cli {
 
@@ -35,14 +36,13 @@ class Decoder {
   // length; the rest (an unfinished UTF-8 sequence, or bytes the decision still waits
   // for) must come again, with what follows. With `at_end` all of it is decoded.
   // False on invalid UTF-8, whose offset in the input is then error_offset().
-  bool Decode(std::string_view bytes, bool at_end, std::u16string& out, std::size_t* consumed);
+  bool Decode(std::string_view bytes, bool at_end, UnitBuffer& out, std::size_t* consumed);
 
   std::optional<Encoding> decided() const { return decided_; }
   std::uint64_t error_offset() const { return error_offset_; }
 
  private:
-  bool DecodeDecided(std::string_view bytes, bool at_end, std::u16string& out,
-                     std::size_t* consumed);
+  bool DecodeDecided(std::string_view bytes, bool at_end, UnitBuffer& out, std::size_t* consumed);
 
   std::optional<Encoding> decided_;
   std::uint64_t offset_ = 0;  // bytes decoded so far
@@ -57,9 +57,9 @@ class ReplacementChain {
   ReplacementChain(const TranslitTable& ordered, Direction direction);
   // False when the text would outgrow the conversion's limit (ResultLimit of what was
   // pushed so far); nothing more is then worth pushing.
-  bool Push(std::u16string_view text, std::u16string& out);
+  bool Push(std::u16string_view text, UnitBuffer& out);
   // The end of the text: what every stage holds goes through the ones after it.
-  bool Finish(std::u16string& out);
+  bool Finish(UnitBuffer& out);
 
  private:
   struct Stage {
@@ -67,7 +67,7 @@ class ReplacementChain {
     std::u16string insert;
     std::u16string held;
   };
-  bool Run(std::size_t first_stage, std::u16string_view text, std::u16string& out);
+  bool Run(std::size_t first_stage, std::u16string_view text, UnitBuffer& out);
   std::vector<Stage> stages_;
   std::u16string a_, b_;
   std::size_t pushed_ = 0;  // units pushed so far
@@ -91,14 +91,17 @@ class TextConverter {
                 std::size_t hold_units);
   ~TextConverter();
 
+  // The result so far is appended to `out`.
+  Status Feed(std::u16string_view text, UnitBuffer& out);
+  Status Finish(UnitBuffer& out);
   Status Feed(std::u16string_view text, std::u16string& out);
   Status Finish(std::u16string& out);
 
  private:
   // False when the piece's result would outgrow its limit.
-  bool ConvertPiece(std::u16string_view piece, std::u16string& out);
+  bool ConvertPiece(std::u16string_view piece, UnitBuffer& out);
   // TooLong once what was given out outgrows the limit of what was fed.
-  Status Check(std::size_t out_before, const std::u16string& out);
+  Status Check(std::size_t out_before, const UnitBuffer& out);
   std::size_t LastCut(std::u16string_view text);  // in `text`, after the scan state
 
   const TranslitTable& table_;

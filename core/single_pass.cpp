@@ -172,8 +172,12 @@ class SinglePassConverter::Scan {
         quick_(conv.quick_.data()),
         units_(conv.units_.data()) {}
 
-  // Empty, with `error` set, when the result outgrows ResultLimit of the text.
-  std::u16string Run(ConversionError& error) const;
+  // Writes the result through `out` (see StringOut and BufferOut); false when it
+  // outgrows ResultLimit of the text.
+  // `reserve(out, n, o)` gives room for the first n units of the result, keeping the o
+  // written so far; the result's length is then `*length`.
+  using Reserve = char16_t* (*)(void* out, std::size_t n, std::size_t o);
+  bool Run(Reserve reserve, void* out, std::size_t* length) const;
 
  private:
   struct At {
@@ -263,7 +267,22 @@ inline SinglePassConverter::Scan::At SinglePassConverter::Scan::Step(std::uint32
   return {p + 1 + rest, o};
 }
 
-std::u16string SinglePassConverter::Scan::Run(ConversionError& error) const {
+namespace {
+
+char16_t* ReserveInString(void* out, std::size_t n, std::size_t) {
+  auto& s = *static_cast<std::u16string*>(out);
+  s.resize(n);
+  return s.data();
+}
+
+// After the buffer's text, in room that is never cleared.
+char16_t* ReserveInBuffer(void* out, std::size_t n, std::size_t o) {
+  return static_cast<UnitBuffer*>(out)->Room(n, o);
+}
+
+}  // namespace
+
+bool SinglePassConverter::Scan::Run(Reserve reserve, void* result, std::size_t* length) const {
   const char16_t* const s = s_;
   const std::size_t n = n_;
   const std::uint32_t* const lookup = lookup_;
@@ -286,8 +305,8 @@ std::u16string SinglePassConverter::Scan::Run(ConversionError& error) const {
   const std::size_t widest = std::max<std::size_t>(conv_.max_insert_, kInline);
   const std::size_t block = std::max<std::size_t>(64, 16384 / widest);
   const std::size_t room = block * widest;
-  std::u16string out;
-  out.resize((conv_.never_longer_ ? n : n + n / 4) + room);
+  std::size_t capacity = (conv_.never_longer_ ? n : n + n / 4) + room;
+  char16_t* room_at = reserve(result, capacity, 0);
   std::size_t o = 0;
   std::size_t p = 0;
   const std::size_t limit = ResultLimit(n);
@@ -295,16 +314,14 @@ std::u16string SinglePassConverter::Scan::Run(ConversionError& error) const {
   // Which loop a block takes follows from what the block before it met.
   bool ascii_leads = false;
   while (p < n) {
-    if (out.size() - o < room) {
+    if (capacity - o < room) {
       // Checked only when the result outgrows its room, which a result within its limit
       // seldom does.
-      if (o > limit) {
-        error = ConversionError::ResultTooLong;
-        return {};
-      }
-      out.resize(std::max(out.size() * 2, o + room));
+      if (o > limit) return false;
+      capacity = std::max(capacity * 2, o + room);
+      room_at = reserve(result, capacity, o);
     }
-    char16_t* const w = out.data();
+    char16_t* const w = room_at;
     const std::size_t end = std::min(n, p + block);
     std::size_t wide = 0;   // units beyond ASCII the table has no answer for
     std::size_t leads = 0;  // ASCII leads of lists
@@ -355,20 +372,26 @@ std::u16string SinglePassConverter::Scan::Run(ConversionError& error) const {
     }
     ascii_leads = ascii_leads ? wide * 8 < block : leads * 32 > block;
   }
-  if (o > limit) {
-    error = ConversionError::ResultTooLong;
-    return {};
-  }
-  out.resize(o);
-  return out;
+  if (o > limit) return false;
+  *length = o;
+  return true;
 }
 
 std::u16string SinglePassConverter::Convert(std::u16string_view text,
                                             ConversionError* error) const {
-  ConversionError e = ConversionError::None;
-  std::u16string out = Scan(*this, text).Run(e);
-  if (error) *error = e;
+  std::u16string out;
+  std::size_t length = 0;
+  const bool ok = Scan(*this, text).Run(ReserveInString, &out, &length);
+  if (error) *error = ok ? ConversionError::None : ConversionError::ResultTooLong;
+  out.resize(ok ? length : 0);
   return out;
+}
+
+bool SinglePassConverter::ConvertAppend(std::u16string_view text, UnitBuffer& out) const {
+  std::size_t length = 0;
+  if (!Scan(*this, text).Run(ReserveInBuffer, &out, &length)) return false;
+  out.Grow(length);
+  return true;
 }
 
 std::u16string Convert(const TranslitTable& table, Direction direction, std::u16string_view text,

@@ -9,6 +9,7 @@
 
 #include "conversion.h"
 #include "translit_table.h"
+#include "unit_buffer.h"
 
 namespace kirlator {
 
@@ -35,6 +36,9 @@ class SinglePassConverter {
   // A result that would outgrow ResultLimit(text) is not made: empty, with `error` (when
   // given) set to ResultTooLong.
   std::u16string Convert(std::u16string_view text, ConversionError* error = nullptr) const;
+  // The same result appended to `out`, which keeps its room from one text to the next;
+  // false, with `out` as it was, where Convert gives ResultTooLong.
+  bool ConvertAppend(std::u16string_view text, UnitBuffer& out) const;
 
  private:
   SinglePassConverter() = default;
