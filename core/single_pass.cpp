@@ -172,12 +172,10 @@ class SinglePassConverter::Scan {
         quick_(conv.quick_.data()),
         units_(conv.units_.data()) {}
 
-  // Writes the result through `out` (see StringOut and BufferOut); false when it
-  // outgrows ResultLimit of the text.
-  // `reserve(out, n, o)` gives room for the first n units of the result, keeping the o
-  // written so far; the result's length is then `*length`.
-  using Reserve = char16_t* (*)(void* out, std::size_t n, std::size_t o);
-  bool Run(Reserve reserve, void* out, std::size_t* length) const;
+  // Writes the result into `out` from `base` on and gives its length, or npos when it
+  // outgrows ResultLimit of the text. `out` only ever grows: what lies beyond the
+  // result is left for the caller to cut off or to write over next time.
+  std::size_t Run(std::u16string& out, std::size_t base) const;
 
  private:
   struct At {
@@ -267,22 +265,10 @@ inline SinglePassConverter::Scan::At SinglePassConverter::Scan::Step(std::uint32
   return {p + 1 + rest, o};
 }
 
-namespace {
-
-char16_t* ReserveInString(void* out, std::size_t n, std::size_t) {
-  auto& s = *static_cast<std::u16string*>(out);
-  s.resize(n);
-  return s.data();
-}
-
-// After the buffer's text, in room that is never cleared.
-char16_t* ReserveInBuffer(void* out, std::size_t n, std::size_t o) {
-  return static_cast<UnitBuffer*>(out)->Room(n, o);
-}
-
-}  // namespace
-
-bool SinglePassConverter::Scan::Run(Reserve reserve, void* result, std::size_t* length) const {
+std::size_t SinglePassConverter::Scan::Run(std::u16string& target, std::size_t base) const {
+  // Worked on as a string of the scan's own (moved, not copied), which lets the loop
+  // keep the text and the table in registers: through the reference it did not.
+  std::u16string out = std::move(target);
   const char16_t* const s = s_;
   const std::size_t n = n_;
   const std::uint32_t* const lookup = lookup_;
@@ -305,23 +291,27 @@ bool SinglePassConverter::Scan::Run(Reserve reserve, void* result, std::size_t* 
   const std::size_t widest = std::max<std::size_t>(conv_.max_insert_, kInline);
   const std::size_t block = std::max<std::size_t>(64, 16384 / widest);
   const std::size_t room = block * widest;
-  std::size_t capacity = (conv_.never_longer_ ? n : n + n / 4) + room;
-  char16_t* room_at = reserve(result, capacity, 0);
-  std::size_t o = 0;
+  if (const std::size_t first = (conv_.never_longer_ ? n : n + n / 4) + room;
+      out.size() - base < first) {
+    out.resize(base + first);
+  }
+  std::size_t o = base;  // the result is written from out[base] on
   std::size_t p = 0;
-  const std::size_t limit = ResultLimit(n);
+  const std::size_t limit = base + ResultLimit(n);
 
   // Which loop a block takes follows from what the block before it met.
   bool ascii_leads = false;
   while (p < n) {
-    if (capacity - o < room) {
+    if (out.size() - o < room) {
       // Checked only when the result outgrows its room, which a result within its limit
       // seldom does.
-      if (o > limit) return false;
-      capacity = std::max(capacity * 2, o + room);
-      room_at = reserve(result, capacity, o);
+      if (o > limit) {
+        target = std::move(out);
+        return std::u16string::npos;
+      }
+      out.resize(std::max(out.size() * 2, o + room));
     }
-    char16_t* const w = room_at;
+    char16_t* const w = out.data();
     const std::size_t end = std::min(n, p + block);
     std::size_t wide = 0;   // units beyond ASCII the table has no answer for
     std::size_t leads = 0;  // ASCII leads of lists
@@ -372,24 +362,23 @@ bool SinglePassConverter::Scan::Run(Reserve reserve, void* result, std::size_t* 
     }
     ascii_leads = ascii_leads ? wide * 8 < block : leads * 32 > block;
   }
-  if (o > limit) return false;
-  *length = o;
-  return true;
+  target = std::move(out);
+  return o > limit ? std::u16string::npos : o - base;
 }
 
 std::u16string SinglePassConverter::Convert(std::u16string_view text,
                                             ConversionError* error) const {
   std::u16string out;
-  std::size_t length = 0;
-  const bool ok = Scan(*this, text).Run(ReserveInString, &out, &length);
+  const std::size_t length = Scan(*this, text).Run(out, 0);
+  const bool ok = length != std::u16string::npos;
   if (error) *error = ok ? ConversionError::None : ConversionError::ResultTooLong;
   out.resize(ok ? length : 0);
   return out;
 }
 
 bool SinglePassConverter::ConvertAppend(std::u16string_view text, UnitBuffer& out) const {
-  std::size_t length = 0;
-  if (!Scan(*this, text).Run(ReserveInBuffer, &out, &length)) return false;
+  const std::size_t length = Scan(*this, text).Run(out.storage(), out.size());
+  if (length == std::u16string::npos) return false;
   out.Grow(length);
   return true;
 }

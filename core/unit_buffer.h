@@ -1,11 +1,12 @@
 #pragma once
 
-// A growing run of UTF-16 units whose room is never cleared: a stream reuses one for
-// every piece, so neither the clearing nor an allocation is paid again per piece.
+// A run of UTF-16 units that keeps its room: its storage only ever grows, so a stream
+// that reuses one for every piece clears a unit of it once, when the storage first
+// grows over it, and allocates nothing more once its pieces have been seen.
 
 #include <algorithm>
 #include <cstddef>
-#include <memory>
+#include <string>
 #include <string_view>
 
 namespace kirlator {
@@ -14,21 +15,13 @@ class UnitBuffer {
  public:
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  const char16_t* data() const { return data_.get(); }
-  std::u16string_view view() const { return {data_.get(), size_}; }
+  std::u16string_view view() const { return {storage_.data(), size_}; }
   void clear() { size_ = 0; }
 
-  // Room for `n` units after the text, not cleared; where they start. Growing keeps the
-  // text and the first `keep` units of the room.
-  char16_t* Room(std::size_t n, std::size_t keep = 0) {
-    if (capacity_ - size_ < n) {
-      const std::size_t capacity = std::max(capacity_ * 2, size_ + n);
-      std::unique_ptr<char16_t[]> grown(new char16_t[capacity]);
-      std::copy_n(data_.get(), size_ + keep, grown.get());
-      data_ = std::move(grown);
-      capacity_ = capacity;
-    }
-    return data_.get() + size_;
+  // Room for `n` units after the text; where they start.
+  char16_t* Room(std::size_t n) {
+    if (storage_.size() - size_ < n) storage_.resize(std::max(storage_.size() * 2, size_ + n));
+    return storage_.data() + size_;
   }
   // The first `n` units of the room are now text.
   void Grow(std::size_t n) { size_ += n; }
@@ -38,10 +31,13 @@ class UnitBuffer {
     size_ += text.size();
   }
 
+  // The text and the room after it, for a writer that grows the room itself (never
+  // shrinking it) and then says with Grow how much it wrote.
+  std::u16string& storage() { return storage_; }
+
  private:
-  std::unique_ptr<char16_t[]> data_;
+  std::u16string storage_;
   std::size_t size_ = 0;
-  std::size_t capacity_ = 0;
 };
 
 }  // namespace kirlator
