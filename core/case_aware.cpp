@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "single_pass.h"
+#include "unit_buffer.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -123,10 +124,17 @@ Words SplitWords(std::u16string_view text, const std::vector<std::uint8_t>& clas
     if (waiting.empty() && !previous_capitals && !stretches.list().back().capitals) {
       // Quiet: a word without a capital changes nothing here, so only a capital needs a
       // look, from the start of its word.
+      // Four units at a time while none is a capital or rare, as almost none is; then
+      // unit by unit from the four that hold one.
+      constexpr std::uint8_t kLookAt = kUpper | kRare;
+      for (; i + 4 <= n; i += 4) {
+        if ((k[s[i]] | k[s[i + 1]] | k[s[i + 2]] | k[s[i + 3]]) & kLookAt) break;
+      }
       for (; i < n; ++i) {
         const std::uint8_t c = k[s[i]];
+        if (!(c & kLookAt)) continue;
         if (c & kUpper) break;
-        if (c & kRare) words.rare_used |= 1u << (s[i] - kRareFirst);
+        words.rare_used |= 1u << (s[i] - kRareFirst);
       }
       if (i == n) break;
       // No step has looked at the letters before it in its word: a capital is a letter,
@@ -208,6 +216,16 @@ class OneTable {
     if (e != ConversionError::None) error = e;
     return result;
   }
+  // The same appended to `out`.
+  void AppendTo(std::u16string_view text, UnitBuffer& out, ConversionError& error) const {
+    if (!single_) {
+      out.append((*this)(text, error));
+    } else if (!single_->ConvertAppend(text, out)) {
+      error = ConversionError::ResultTooLong;
+    }
+  }
+  // Whether a call costs little more than the scan of its text.
+  bool single_pass() const { return single_.has_value(); }
 
  private:
   const TranslitTable& table_;
@@ -239,17 +257,25 @@ std::u16string ConvertCaseAwareOrEmpty(const TranslitTable& ordered, Direction d
   // same text as converting word by word, since no replacement reaches past a word.
   const TranslitTable caps_table = CapitalsTable(ordered, direction);
   const OneTable capitals(caps_table, direction);
+  const bool single_pass = ordinary.single_pass() && capitals.single_pass();
   const std::optional<char16_t> separator =
-      Separator(text, words.rare_used, {&ordered, &caps_table});
+      single_pass ? std::nullopt : Separator(text, words.rare_used, {&ordered, &caps_table});
   std::u16string out;
   if (!separator) {
+    // Each stretch converts straight into the one result, which grows only when a
+    // stretch needs more room than it has.
+    UnitBuffer result;
+    result.Room(text.size() + text.size() / 4);
     for (const Stretch& s : stretches) {
       const std::u16string_view piece = text.substr(s.begin, s.end - s.begin);
-      out += s.capitals ? capitals(piece, error) : ordinary(piece, error);
+      (s.capitals ? capitals : ordinary).AppendTo(piece, result, error);
       // Each piece has a limit of its own; the whole keeps to the text's.
-      if (out.size() > ResultLimit(text.size())) error = ConversionError::ResultTooLong;
+      if (result.size() > ResultLimit(text.size())) error = ConversionError::ResultTooLong;
       if (error != ConversionError::None) return {};
     }
+    const std::size_t size = result.size();
+    out = std::move(result.storage());  // the buffer itself, not a copy of its text
+    out.resize(size);
     return out;
   }
 
