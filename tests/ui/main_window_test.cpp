@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QWindow>
 #include <functional>
@@ -134,6 +135,18 @@ TEST_F(MainWindow, StartUpState) {
   EXPECT_EQ(Panel1(), QStringLiteral("Готов к работе"));
   EXPECT_FALSE(form.windowIcon().pixmap(32, 32).isNull());
   EXPECT_FALSE(form.windowIcon().pixmap(16, 16).isNull());
+}
+
+// Before its first frame the window carries the icon's small sizes only; once it is
+// painted it gets every size the program's icon has.
+TEST_F(MainWindow, GetsTheLargeIconSizesOncePainted) {
+  Window& form = Make();
+  EXPECT_FALSE(form.windowIcon().availableSizes().contains(QSize(256, 256)));
+  EXPECT_TRUE(form.windowIcon().availableSizes().contains(QSize(32, 32)));
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return form.windowIcon().availableSizes() == ProgramIcon().availableSizes(); }));
 }
 
 TEST_F(MainWindow, PanesUseAMonospaceStandInForCourierNewCyr) {

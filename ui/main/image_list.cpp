@@ -15,10 +15,14 @@ constexpr std::array<const char*, kImageListCount> kNames = {
 constexpr int kLetterL = 4;
 constexpr int kLetterK = 5;
 
+QString PictureFile(int number, const char* size_suffix) {
+  return QStringLiteral(":/kirlator/icons/%1%2.xpm")
+      .arg(QLatin1String(kNames[number - 1]), QLatin1String(size_suffix));
+}
+
 QPixmap Picture(int number, const char* size_suffix) {
   if (number < 1 || number > kImageListCount) return {};
-  return QPixmap(QStringLiteral(":/kirlator/icons/%1%2.xpm")
-                     .arg(QLatin1String(kNames[number - 1]), QLatin1String(size_suffix)));
+  return QPixmap(PictureFile(number, size_suffix));
 }
 
 }  // namespace
@@ -31,13 +35,20 @@ QIcon ImageListIcon(int number, const QColor& ink, const QColor& ground) {
   if (number < 1 || number > kImageListCount) return {};
   const bool letter = number == kLetterL || number == kLetterK;
   QIcon icon;
+  if (!letter) {
+    // Given as files with their sizes, the pictures are decoded when first drawn: the
+    // 32 x 32 ones only on a screen of twice the density.
+    icon.addFile(PictureFile(number, ""), QSize(16, 16));
+    icon.addFile(PictureFile(number, "32"), QSize(32, 32));
+    return icon;
+  }
   for (const QPixmap& drawn : {ImageListPicture(number), ImageListPicture32(number)}) {
-    icon.addPixmap(letter ? QPixmap::fromImage(InkedPicture(drawn.toImage(), ink, ground)) : drawn);
+    icon.addPixmap(QPixmap::fromImage(InkedPicture(drawn.toImage(), ink, ground)));
   }
   return icon;
 }
 
-QIcon ProgramIcon() {
+QIcon ProgramIcon(int largest) {
   // Each size is drawn for itself (the small ones pixel by pixel), so Qt is given each
   // picture rather than one to scale; they reach 256 pixels, a 128-pixel icon at twice
   // the density. The vector drawing stays out of this icon: Qt's SVG icon engine keeps
@@ -45,8 +56,9 @@ QIcon ProgramIcon() {
   // asking the icon theme for the installed copy costs several milliseconds at start.
   QIcon icon;
   for (const int size : kProgramIconSizes)
-    icon.addFile(QStringLiteral(":/kirlator/program-icon/kirlator-%1.png").arg(size),
-                 QSize(size, size));
+    if (size <= largest)
+      icon.addFile(QStringLiteral(":/kirlator/program-icon/kirlator-%1.png").arg(size),
+                   QSize(size, size));
   return icon;
 }
 

@@ -26,8 +26,14 @@ QIcon ImageListIcon(int number, const QColor& ink, const QColor& ground);
 // The sizes at which the program's icon is drawn, in pixels.
 inline constexpr int kProgramIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 
-// The program's icon: the picture drawn at each of kProgramIconSizes, the same ones
-// the package installs in the icon theme.
-QIcon ProgramIcon();
+// The program's icon: the picture drawn at each of kProgramIconSizes up to `largest`
+// pixels, the same ones the package installs in the icon theme.
+QIcon ProgramIcon(int largest = 256);
+
+// The largest size a window gets before its first frame: a title-bar icon. The X11 window system is
+// handed every size an icon has, decoded (a quarter of a megabyte for the 256-pixel one), and the
+// window manager reads them all before it maps the window; the large ones follow once the window is
+// painted.
+inline constexpr int kFirstFrameIconSize = 32;
 
 }  // namespace kirlator::ui

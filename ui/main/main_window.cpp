@@ -76,7 +76,7 @@ MainWindow::MainWindow(StartupOptions options, QWidget* parent)
     : QMainWindow(parent), options_(std::move(options)) {
   RegisterFontSubstitutions();
   setWindowTitle(QStringLiteral("Кирлатор"));
-  setWindowIcon(ProgramIcon());
+  setWindowIcon(ProgramIcon(kFirstFrameIconSize));
   client_ = new QWidget(this);
   client_->setObjectName(QStringLiteral("Client"));
   setCentralWidget(client_);
@@ -360,6 +360,16 @@ void MainWindow::showEvent(QShowEvent* event) {
     centreOnScreen();
   }
   QTimer::singleShot(0, this, &MainWindow::afterFirstShow);
+}
+
+// The icon's large sizes go to the window system once the first frame is painted and
+// on the screen (the timer runs after this paint has been flushed), so that neither
+// this program nor the window manager decodes them before the window is shown.
+void MainWindow::paintEvent(QPaintEvent* event) {
+  QMainWindow::paintEvent(event);
+  if (fullIconSet_) return;
+  fullIconSet_ = true;
+  QTimer::singleShot(0, this, [this] { setWindowIcon(ProgramIcon()); });
 }
 
 // Once the window is up, where the user sees it: what went wrong with the table file,

@@ -78,6 +78,7 @@ class MainWindow : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -170,6 +171,7 @@ class MainWindow : public QMainWindow {
   Pointer pointer_ = Pointer::Default;
   bool unloaded_ = false;
   bool shownOnce_ = false;
+  bool fullIconSet_ = false;
   bool centredWithFrame_ = false;
   int resizeDepth_ = 0;
 };
