@@ -170,6 +170,8 @@ TextConverter::TextConverter(const TranslitTable& ordered, Direction direction, 
       case_aware_(case_aware),
       hold_units_(std::max<std::size_t>(hold_units, 1)),
       single_(case_aware ? std::nullopt : SinglePassConverter::Build(ordered, direction)),
+      case_aware_converter_(case_aware ? std::make_unique<CaseAwareConverter>(ordered, direction)
+                                       : nullptr),
       unit_class_(0x10000, kCut) {
   // A unit no search string holds is never replaced, and no occurrence of a search
   // string can include it, in any of the 66 replacements: the text before it and the
@@ -214,13 +216,13 @@ bool TextConverter::ConvertPiece(std::u16string_view piece, UnitBuffer& out) {
   // its own conversion is taken off again.
   std::u16string text = context_;
   text += piece;
-  const std::u16string result = ConvertCaseAware(table_, direction_, text, &error);
+  const std::u16string result = case_aware_converter_->Convert(text, &error);
   if (error != ConversionError::None) return false;
   out.append(std::u16string_view(result).substr(std::min(context_out_.size(), result.size())));
   if (!next_context_.empty()) {
     context_ = std::move(next_context_);
     next_context_.clear();
-    context_out_ = ConvertCaseAware(table_, direction_, context_, &error);
+    context_out_ = case_aware_converter_->Convert(context_, &error);
   }
   return error == ConversionError::None;
 }
@@ -241,41 +243,100 @@ std::size_t TextConverter::LastCut(std::u16string_view text) {
   }
   // Words may begin in what is held; positions count from the start of held_.
   const std::size_t base = held_.size();
+  const std::uint8_t* const classes = unit_class_.data();
+  const char16_t* const units = text.data();
+  const std::size_t n = text.size();
+  const auto unit = [&](std::size_t pos) { return pos < base ? held_[pos] : units[pos - base]; };
+
+  // The scan works on a copy held in registers: a store into scan_ could otherwise
+  // change, for the compiler, the class table read through bytes, and every unit would
+  // load it again. Only single capitals need the word-by-word steps: the words of two
+  // or more letters are looked for afterwards, from the cut back.
+  WordScan scan = scan_;
   std::size_t cut = 0;
-  std::size_t cut_anchor_begin = 0;
-  std::size_t cut_anchor_end = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const std::uint8_t k = unit_class_[text[i]];
-    if (k & kLetter) {
-      if (!scan_.in_word) {
-        scan_.in_word = true;
-        scan_.cased = scan_.upper = 0;
-        scan_.begin = base + i;
+  std::size_t i = 0;
+  while (i < n) {
+    if (!scan.in_word && !scan.waiting) {
+      // Nothing waits: four units at a time while none is a capital, as almost none
+      // is. Every cut unit passed is a cut; the word that reaches into the four that
+      // hold a capital is taken step by step from its start.
+      const std::size_t from = i;
+      for (; i + 4 <= n; i += 4) {
+        if ((classes[units[i]] | classes[units[i + 1]] | classes[units[i + 2]] |
+             classes[units[i + 3]]) &
+            kUpper) {
+          break;
+        }
       }
-      scan_.cased += (k & kCased) != 0;
-      scan_.upper += (k & kUpper) != 0;
+      if (i > from) {
+        while (i > from && (classes[units[i - 1]] & kLetter)) --i;
+        for (std::size_t j = i; j > from; --j) {
+          if (classes[units[j - 1]] & kCut) {
+            cut = j;
+            break;
+          }
+        }
+        if (i == n) break;
+      }
+    }
+    const std::uint8_t k = classes[units[i]];
+    if (k & kLetter) {
+      if (!scan.in_word) {
+        scan.in_word = true;
+        scan.cased = scan.upper = 0;
+        scan.begin = base + i;
+      }
+      scan.cased += (k & kCased) != 0;
+      scan.upper += (k & kUpper) != 0;
+      ++i;
       continue;
     }
-    if (scan_.in_word) {
-      scan_.in_word = false;
-      if (scan_.cased >= 2) {
-        scan_.waiting = false;
-        scan_.anchor_begin = scan_.begin;
-        scan_.anchor_end = base + i + 1;
-      } else if (scan_.cased == 1 && scan_.upper == 1) {
-        scan_.waiting = true;
+    if (scan.in_word) {
+      scan.in_word = false;
+      if (scan.cased >= 2) {
+        scan.waiting = false;
+      } else if (scan.cased == 1 && scan.upper == 1) {
+        scan.waiting = true;
       }
     }
-    if (!scan_.waiting && (k & kCut)) {
-      cut = i + 1;
-      cut_anchor_begin = scan_.anchor_begin;
-      cut_anchor_end = scan_.anchor_end;
-    }
+    if (!scan.waiting && (k & kCut)) cut = i + 1;
+    ++i;
   }
+
+  // The last word of two or more cased letters that a unit of the text before `limit`
+  // ends, as from and to (after that unit) counted from the start of held_; false when
+  // the text ends none, and the one found before it still holds.
+  const auto last_word = [&](std::size_t limit, std::size_t& from, std::size_t& to) {
+    std::size_t t = limit;  // text[t - 1] may end a word
+    while (t > 0) {
+      const std::size_t end = t - 1;
+      if (classes[units[end]] & kLetter) {
+        --t;
+        continue;
+      }
+      std::size_t b = base + end;
+      int cased = 0;
+      for (; b > 0 && (classes[unit(b - 1)] & kLetter); --b) {
+        cased += (classes[unit(b - 1)] & kCased) != 0;
+      }
+      if (cased >= 2) {
+        from = b;
+        to = base + end + 1;
+        return true;
+      }
+      if (b < base) return false;
+      t = b - base;
+    }
+    return false;
+  };
+  std::size_t cut_anchor_begin = scan_.anchor_begin;
+  std::size_t cut_anchor_end = scan_.anchor_end;
+  if (cut != 0) last_word(cut, cut_anchor_begin, cut_anchor_end);
+  last_word(n, scan.anchor_begin, scan.anchor_end);
+  scan_ = scan;
   if (cut == 0) return 0;
   if (cut_anchor_end != 0) {
     // The piece up to the cut holds the word: it leads the pieces after it.
-    const auto unit = [&](std::size_t pos) { return pos < base ? held_[pos] : text[pos - base]; };
     next_context_.clear();
     for (std::size_t p = cut_anchor_begin; p < cut_anchor_end; ++p) next_context_ += unit(p);
   }

@@ -14,6 +14,7 @@
 
 #include "cli/encoding.h"
 #include "cli/options.h"
+#include "core/case_aware.h"
 #include "core/conversion.h"
 #include "core/messages.h"
 #include "core/single_pass.h"
@@ -109,7 +110,8 @@ class TextConverter {
   bool case_aware_;
   std::size_t hold_units_;
   std::optional<SinglePassConverter> single_;
-  std::vector<std::uint8_t> unit_class_;  // kCut, kLetter, kCased, kUpper bits
+  std::unique_ptr<CaseAwareConverter> case_aware_converter_;  // set up once for every piece
+  std::vector<std::uint8_t> unit_class_;                      // kCut, kLetter, kCased, kUpper bits
   std::u16string held_;
   std::unique_ptr<ReplacementChain> chain_;  // while a long stretch goes through it
   std::u16string piece_;

@@ -246,20 +246,35 @@ std::size_t FindUnit(const std::u16string& s, std::size_t from, char16_t unit) {
   return s.find(unit, from);
 }
 
-std::u16string ConvertCaseAwareOrEmpty(const TranslitTable& ordered, Direction direction,
-                                       std::u16string_view text, ConversionError& error) {
-  const Words words = SplitWords(text, UnitClasses(ordered, direction));
+// What the conversion needs of a table and a direction, built once.
+struct CaseAwareParts {
+  CaseAwareParts(const TranslitTable& t, Direction d)
+      : ordered(t),
+        classes(UnitClasses(t, d)),
+        ordinary(t, d),
+        caps_table(CapitalsTable(t, d)),
+        capitals(caps_table, d) {}
+  const TranslitTable& ordered;
+  const std::vector<std::uint8_t> classes;
+  const OneTable ordinary;
+  const TranslitTable caps_table;
+  const OneTable capitals;
+};
+
+std::u16string ConvertCaseAwareOrEmpty(const CaseAwareParts& parts, std::u16string_view text,
+                                       ConversionError& error) {
+  const Words words = SplitWords(text, parts.classes);
   const std::vector<Stretch>& stretches = words.stretches;
-  const OneTable ordinary(ordered, direction);
+  const OneTable& ordinary = parts.ordinary;
   if (stretches.size() == 1 && !stretches[0].capitals) return ordinary(text, error);
 
   // Converting a stretch of words and what lies between them in one piece gives the
   // same text as converting word by word, since no replacement reaches past a word.
-  const TranslitTable caps_table = CapitalsTable(ordered, direction);
-  const OneTable capitals(caps_table, direction);
+  const OneTable& capitals = parts.capitals;
   const bool single_pass = ordinary.single_pass() && capitals.single_pass();
   const std::optional<char16_t> separator =
-      single_pass ? std::nullopt : Separator(text, words.rare_used, {&ordered, &caps_table});
+      single_pass ? std::nullopt
+                  : Separator(text, words.rare_used, {&parts.ordered, &parts.caps_table});
   std::u16string out;
   if (!separator) {
     // Each stretch converts straight into the one result, which grows only when a
@@ -307,13 +322,26 @@ std::u16string ConvertCaseAwareOrEmpty(const TranslitTable& ordered, Direction d
 
 }  // namespace
 
-std::u16string ConvertCaseAware(const TranslitTable& ordered, Direction direction,
-                                std::u16string_view text, ConversionError* error) {
+struct CaseAwareConverter::Parts : CaseAwareParts {
+  using CaseAwareParts::CaseAwareParts;
+};
+
+CaseAwareConverter::CaseAwareConverter(const TranslitTable& ordered, Direction direction)
+    : parts_(std::make_unique<Parts>(ordered, direction)) {}
+
+CaseAwareConverter::~CaseAwareConverter() = default;
+
+std::u16string CaseAwareConverter::Convert(std::u16string_view text, ConversionError* error) const {
   ConversionError failed = ConversionError::None;
-  std::u16string out = ConvertCaseAwareOrEmpty(ordered, direction, text, failed);
+  std::u16string out = ConvertCaseAwareOrEmpty(*parts_, text, failed);
   if (error) *error = failed;
   if (failed != ConversionError::None) out.clear();
   return out;
+}
+
+std::u16string ConvertCaseAware(const TranslitTable& ordered, Direction direction,
+                                std::u16string_view text, ConversionError* error) {
+  return CaseAwareConverter(ordered, direction).Convert(text, error);
 }
 
 }  // namespace kirlator

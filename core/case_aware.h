@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "conversion.h"
 #include "translit_table.h"
@@ -28,5 +31,22 @@ namespace kirlator {
 // a text would outgrow its ResultLimit.
 std::u16string ConvertCaseAware(const TranslitTable& ordered, Direction direction,
                                 std::u16string_view text, ConversionError* error = nullptr);
+
+// The same conversion set up once for a table and a direction, for converting many
+// texts: setting up (the class of every code unit, the table of capitals and the scans
+// of both tables) costs more than converting a short text. `ordered` must outlive it.
+class CaseAwareConverter {
+ public:
+  CaseAwareConverter(const TranslitTable& ordered, Direction direction);
+  ~CaseAwareConverter();
+  CaseAwareConverter(const CaseAwareConverter&) = delete;
+  CaseAwareConverter& operator=(const CaseAwareConverter&) = delete;
+
+  std::u16string Convert(std::u16string_view text, ConversionError* error = nullptr) const;
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+};
 
 }  // namespace kirlator
