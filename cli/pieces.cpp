@@ -214,11 +214,11 @@ bool TextConverter::ConvertPiece(std::u16string_view piece, UnitBuffer& out) {
   // A single capital that no word of two or more letters follows takes the case of the
   // one before it, which may stand in an earlier piece: that word leads the piece, and
   // its own conversion is taken off again.
-  std::u16string text = context_;
-  text += piece;
-  const std::u16string result = case_aware_converter_->Convert(text, &error);
-  if (error != ConversionError::None) return false;
-  out.append(std::u16string_view(result).substr(std::min(context_out_.size(), result.size())));
+  // Both buffers serve every piece, so no piece allocates or clears its own.
+  case_text_.assign(context_);
+  case_text_ += piece;
+  if (!case_aware_converter_->ConvertInto(case_text_, case_result_, &error)) return false;
+  out.append(case_result_.view().substr(std::min(context_out_.size(), case_result_.size())));
   if (!next_context_.empty()) {
     context_ = std::move(next_context_);
     next_context_.clear();

@@ -134,6 +134,8 @@ class TextConverter {
   std::u16string context_;       // a word of two or more letters and the unit after it
   std::u16string context_out_;   // its conversion
   std::u16string next_context_;  // found in the part being scanned
+  std::u16string case_text_;     // the piece with the context before it
+  UnitBuffer case_result_;       // its conversion
 };
 
 // UTF-16 into the output encoding. Windows-1251 lacks most characters: by default the

@@ -261,12 +261,18 @@ struct CaseAwareParts {
   const OneTable capitals;
 };
 
-std::u16string ConvertCaseAwareOrEmpty(const CaseAwareParts& parts, std::u16string_view text,
-                                       ConversionError& error) {
+// Fills `result`, which it clears first; on an error what it holds is of no use.
+void ConvertCaseAwareInto(const CaseAwareParts& parts, std::u16string_view text, UnitBuffer& result,
+                          ConversionError& error) {
+  result.clear();
   const Words words = SplitWords(text, parts.classes);
   const std::vector<Stretch>& stretches = words.stretches;
   const OneTable& ordinary = parts.ordinary;
-  if (stretches.size() == 1 && !stretches[0].capitals) return ordinary(text, error);
+  if (stretches.size() == 1 && !stretches[0].capitals) {
+    ordinary.AppendTo(text, result, error);
+    if (result.size() > ResultLimit(text.size())) error = ConversionError::ResultTooLong;
+    return;
+  }
 
   // Converting a stretch of words and what lies between them in one piece gives the
   // same text as converting word by word, since no replacement reaches past a word.
@@ -275,23 +281,18 @@ std::u16string ConvertCaseAwareOrEmpty(const CaseAwareParts& parts, std::u16stri
   const std::optional<char16_t> separator =
       single_pass ? std::nullopt
                   : Separator(text, words.rare_used, {&parts.ordered, &parts.caps_table});
-  std::u16string out;
   if (!separator) {
     // Each stretch converts straight into the one result, which grows only when a
     // stretch needs more room than it has.
-    UnitBuffer result;
     result.Room(text.size() + text.size() / 4);
     for (const Stretch& s : stretches) {
       const std::u16string_view piece = text.substr(s.begin, s.end - s.begin);
       (s.capitals ? capitals : ordinary).AppendTo(piece, result, error);
       // Each piece has a limit of its own; the whole keeps to the text's.
       if (result.size() > ResultLimit(text.size())) error = ConversionError::ResultTooLong;
-      if (error != ConversionError::None) return {};
+      if (error != ConversionError::None) return;
     }
-    const std::size_t size = result.size();
-    out = std::move(result.storage());  // the buffer itself, not a copy of its text
-    out.resize(size);
-    return out;
+    return;
   }
 
   // Each kind converts in one call: its stretches in order, a separator after each.
@@ -307,17 +308,16 @@ std::u16string ConvertCaseAwareOrEmpty(const CaseAwareParts& parts, std::u16stri
     joined[s.capitals] += *separator;
   }
   const std::u16string converted[2] = {ordinary(joined[0], error), capitals(joined[1], error)};
-  if (error != ConversionError::None) return {};
+  if (error != ConversionError::None) return;
   std::size_t at[2] = {0, 0};
-  out.reserve(converted[0].size() + converted[1].size());
+  result.Room(converted[0].size() + converted[1].size());
   for (const Stretch& s : stretches) {
     const std::u16string& c = converted[s.capitals];
     std::size_t& from = at[s.capitals];
     const std::size_t end = FindUnit(c, from, *separator);
-    out.append(c, from, end - from);
+    result.append(std::u16string_view(c).substr(from, end - from));
     from = end + 1;
   }
-  return out;
 }
 
 }  // namespace
@@ -332,11 +332,21 @@ CaseAwareConverter::CaseAwareConverter(const TranslitTable& ordered, Direction d
 CaseAwareConverter::~CaseAwareConverter() = default;
 
 std::u16string CaseAwareConverter::Convert(std::u16string_view text, ConversionError* error) const {
-  ConversionError failed = ConversionError::None;
-  std::u16string out = ConvertCaseAwareOrEmpty(*parts_, text, failed);
-  if (error) *error = failed;
-  if (failed != ConversionError::None) out.clear();
+  UnitBuffer result;
+  if (!ConvertInto(text, result, error)) return {};
+  const std::size_t size = result.size();
+  std::u16string out = std::move(result.storage());  // the buffer itself, not a copy
+  out.resize(size);
   return out;
+}
+
+bool CaseAwareConverter::ConvertInto(std::u16string_view text, UnitBuffer& result,
+                                     ConversionError* error) const {
+  ConversionError failed = ConversionError::None;
+  ConvertCaseAwareInto(*parts_, text, result, failed);
+  if (error) *error = failed;
+  if (failed != ConversionError::None) result.clear();
+  return failed == ConversionError::None;
 }
 
 std::u16string ConvertCaseAware(const TranslitTable& ordered, Direction direction,

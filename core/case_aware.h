@@ -8,6 +8,7 @@
 
 #include "conversion.h"
 #include "translit_table.h"
+#include "unit_buffer.h"
 
 namespace kirlator {
 
@@ -43,6 +44,10 @@ class CaseAwareConverter {
   CaseAwareConverter& operator=(const CaseAwareConverter&) = delete;
 
   std::u16string Convert(std::u16string_view text, ConversionError* error = nullptr) const;
+  // The same into `result`, which it clears first, so that its room serves text after
+  // text; false (and `result` empty) on an error.
+  bool ConvertInto(std::u16string_view text, UnitBuffer& result,
+                   ConversionError* error = nullptr) const;
 
  private:
   struct Parts;
