@@ -10,8 +10,8 @@ std::string Quoted(std::string_view s) { return "«" + std::string(s) + "»"; }
 
 }  // namespace
 
-const std::vector<OptionSpec>& OptionSpecs() {
-  static const std::vector<OptionSpec> specs = {
+const std::vector<OptionDeclaration>& OptionDeclarations() {
+  static const std::vector<OptionDeclaration> declarations = {
       {OptionId::ToLatin, 'L', "to-latin", "", "из кириллицы в латиницу"},
       {OptionId::ToCyrillic, 'C', "to-cyrillic", "", "из латиницы в кириллицу"},
       {OptionId::CaseAware, 'A', "case-aware", "",
@@ -58,19 +58,19 @@ const std::vector<OptionSpec>& OptionSpecs() {
       {OptionId::Help, 'h', "help", "", "показать эту справку"},
       {OptionId::Version, 'V', "version", "", "показать версию"},
   };
-  return specs;
+  return declarations;
 }
 
 namespace {
 
-const OptionSpec& Spec(OptionId id) {
-  for (const OptionSpec& s : OptionSpecs()) {
+const OptionDeclaration& Declaration(OptionId id) {
+  for (const OptionDeclaration& s : OptionDeclarations()) {
     if (s.id == id) return s;
   }
-  return OptionSpecs().front();
+  return OptionDeclarations().front();
 }
 
-std::string LongName(OptionId id) { return "--" + std::string(Spec(id).long_name); }
+std::string LongName(OptionId id) { return "--" + std::string(Declaration(id).long_name); }
 
 // What the parser has seen so far, before the rules between options are checked.
 struct Seen {
@@ -112,8 +112,8 @@ class Parser {
   void Long(const std::string& arg) {
     const std::size_t eq = arg.find('=');
     const std::string name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
-    std::vector<const OptionSpec*> matches;
-    for (const OptionSpec& s : OptionSpecs()) {
+    std::vector<const OptionDeclaration*> matches;
+    for (const OptionDeclaration& s : OptionDeclarations()) {
       if (s.long_name == name) {
         matches = {&s};
         break;
@@ -124,32 +124,34 @@ class Parser {
     if (matches.empty()) return Fail("неизвестный параметр " + Quoted(arg));
     if (matches.size() > 1) {
       std::string list;
-      for (const OptionSpec* s : matches) list += (list.empty() ? "" : ", ") + LongName(s->id);
+      for (const OptionDeclaration* s : matches)
+        list += (list.empty() ? "" : ", ") + LongName(s->id);
       return Fail("параметр " + Quoted(shown) + " неоднозначен: " + list);
     }
-    const OptionSpec& spec = *matches.front();
+    const OptionDeclaration& option = *matches.front();
     std::optional<std::string> value;
     if (eq != std::string::npos) {
-      if (spec.value.empty()) {
-        return Fail("параметр " + LongName(spec.id) + " не принимает значения: " + Quoted(arg));
+      if (option.value.empty()) {
+        return Fail("параметр " + LongName(option.id) + " не принимает значения: " + Quoted(arg));
       }
       value = arg.substr(eq + 1);
-    } else if (!spec.value.empty()) {
-      if (next_ >= args_.size()) return Fail("после " + LongName(spec.id) + " нужно значение");
+    } else if (!option.value.empty()) {
+      if (next_ >= args_.size()) return Fail("после " + LongName(option.id) + " нужно значение");
       value = args_[next_++];
     }
-    Apply(spec, value);
+    Apply(option, value);
   }
 
   void Short(const std::string& arg) {
     for (std::size_t k = 1; k < arg.size() && !done_; ++k) {
-      const auto spec = std::find_if(OptionSpecs().begin(), OptionSpecs().end(),
-                                     [&](const OptionSpec& s) { return s.short_name == arg[k]; });
-      if (spec == OptionSpecs().end()) {
+      const auto declared =
+          std::find_if(OptionDeclarations().begin(), OptionDeclarations().end(),
+                       [&](const OptionDeclaration& s) { return s.short_name == arg[k]; });
+      if (declared == OptionDeclarations().end()) {
         return Fail("неизвестный параметр " + Quoted(std::string("-") + arg[k]));
       }
-      if (spec->value.empty()) {
-        Apply(*spec, std::nullopt);
+      if (declared->value.empty()) {
+        Apply(*declared, std::nullopt);
         continue;
       }
       std::optional<std::string> value;
@@ -160,24 +162,24 @@ class Parser {
       } else {
         return Fail(std::string("после -") + arg[k] + " нужно значение");
       }
-      return Apply(*spec, value);
+      return Apply(*declared, value);
     }
   }
 
-  static std::string Named(const OptionSpec& spec) {
-    std::string name = LongName(spec.id);
-    if (spec.short_name != '\0') name = std::string("-") + spec.short_name + ", " + name;
+  static std::string Named(const OptionDeclaration& option) {
+    std::string name = LongName(option.id);
+    if (option.short_name != '\0') name = std::string("-") + option.short_name + ", " + name;
     return name;
   }
 
-  void Apply(const OptionSpec& spec, const std::optional<std::string>& value) {
+  void Apply(const OptionDeclaration& option, const std::optional<std::string>& value) {
     Options& o = result_.options;
     // An output encoding is one of the two; an input encoding may also be "auto".
     const auto encoding = [&](bool input) -> std::optional<InputEncoding> {
       std::optional<InputEncoding> e = InputEncodingByName(*value);
       if (!input && e == InputEncoding::Auto) e.reset();
       if (!e) {
-        Fail("неизвестная кодировка " + Quoted(*value) + " (" + Named(spec) + "), возможны " +
+        Fail("неизвестная кодировка " + Quoted(*value) + " (" + Named(option) + "), возможны " +
              (input ? "auto, " : "") + "UTF-8 и Windows-1251");
       }
       return e;
@@ -185,11 +187,11 @@ class Parser {
     const auto output_of = [](InputEncoding e) {
       return e == InputEncoding::Utf8 ? Encoding::Utf8 : Encoding::Cp1251;
     };
-    switch (spec.id) {
+    switch (option.id) {
       case OptionId::ToLatin:
       case OptionId::ToCyrillic: {
         const Direction d =
-            spec.id == OptionId::ToLatin ? Direction::ToLatin : Direction::ToCyrillic;
+            option.id == OptionId::ToLatin ? Direction::ToLatin : Direction::ToCyrillic;
         if (seen_.direction && *seen_.direction != d) {
           return Fail("укажите только одно из --to-latin и --to-cyrillic");
         }
@@ -309,7 +311,7 @@ std::string HelpText() {
       "перевода. «--» заканчивает параметры: всё после него — имена файлов.\n"
       "\n";
   constexpr std::size_t kColumn = 26;
-  for (const OptionSpec& s : OptionSpecs()) {
+  for (const OptionDeclaration& s : OptionDeclarations()) {
     std::string head = "  ";
     head += s.short_name != '\0' ? std::string("-") + s.short_name + ", " : "    ";
     head += "--" + std::string(s.long_name);

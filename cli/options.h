@@ -30,7 +30,7 @@ enum class OptionId {
   Version,
 };
 
-struct OptionSpec {
+struct OptionDeclaration {
   OptionId id;
   char short_name;             // '\0': none
   std::string_view long_name;  // without the leading "--"
@@ -39,7 +39,7 @@ struct OptionSpec {
 };
 
 // Every option, in the order --help lists them.
-const std::vector<OptionSpec>& OptionSpecs();
+const std::vector<OptionDeclaration>& OptionDeclarations();
 
 enum class Unmappable { Error, Replace };
 

@@ -166,9 +166,9 @@ TEST_F(CliRun, HelpIsMadeFromTheOptionDeclarations) {
     EXPECT_TRUE(o.out.starts_with(kUsage)) << o.out;
     EXPECT_NE(o.out.find("\n  -L, --to-latin          из кириллицы в латиницу\n"),
               std::string::npos);
-    for (const OptionSpec& spec : OptionSpecs()) {
-      EXPECT_NE(o.out.find("--" + std::string(spec.long_name)), std::string::npos)
-          << spec.long_name;
+    for (const OptionDeclaration& option : OptionDeclarations()) {
+      EXPECT_NE(o.out.find("--" + std::string(option.long_name)), std::string::npos)
+          << option.long_name;
     }
   }
   const Outcome cp1251 = Run({"--help"}, "", /*locale_utf8=*/false);
