@@ -2,13 +2,9 @@
 
 #include <algorithm>
 
+#include "cli/report.h"
+
 namespace kirlator::cli {
-
-namespace {
-
-std::string Quoted(std::string_view s) { return "«" + std::string(s) + "»"; }
-
-}  // namespace
 
 const std::vector<OptionDeclaration>& OptionDeclarations() {
   static const std::vector<OptionDeclaration> declarations = {
