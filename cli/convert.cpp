@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -17,6 +18,24 @@ namespace {
 
 constexpr std::string_view kStdinName = "стандартный ввод";
 constexpr std::string_view kStdoutName = "стандартный вывод";
+
+// One operand opened for reading: standard input for "-", else the named file; `error`
+// says why the file could not be opened.
+struct Input {
+  Input(const std::string& name, std::istream& in, const std::function<std::error_code()>& why)
+      : is_stdin(name == "-"),
+        shown(is_stdin ? std::string(kStdinName) : Quoted(name)),
+        stdin_source(in, why) {
+    if (!is_stdin) error = file.Open(name);
+  }
+  Source& source() { return is_stdin ? static_cast<Source&>(stdin_source) : file; }
+
+  bool is_stdin;
+  std::string shown;
+  FileSource file;
+  StreamSource stdin_source;
+  std::error_code error;
+};
 
 // The encoding `source` turns out to be in, read from its start and rewound; none for
 // a text of ASCII alone, which reads the same in both.
@@ -171,21 +190,16 @@ int Conversion::ToStandardOutput(const TranslitTable& table, std::istream& in, s
   StreamSink sink(out, env_.stdout_error);
   int code = 0;
   for (const std::string& name : options_.inputs) {
-    const bool is_stdin = name == "-";
-    const std::string shown = is_stdin ? std::string(kStdinName) : Quoted(name);
-    FileSource file;
-    StreamSource stdin_source(in, env_.stdin_error);
-    if (!is_stdin) {
-      // An input that cannot be opened is skipped, as cat and iconv do.
-      if (const std::error_code ec = file.Open(name)) {
-        report_.Say(ReadFailed(shown, ec));
-        code = 1;
-        continue;
-      }
+    Input input(name, in, env_.stdin_error);
+    // An input that cannot be opened is skipped, as cat and iconv do.
+    if (input.error) {
+      report_.Say(ReadFailed(input.shown, input.error));
+      code = 1;
+      continue;
     }
-    Source& source = is_stdin ? static_cast<Source&>(stdin_source) : file;
-    const StreamOutcome o = ConvertStream(source, sink, options_, output, table, env_.piece_bytes);
-    Tell(shown, o, output);
+    const StreamOutcome o =
+        ConvertStream(input.source(), sink, options_, output, table, env_.piece_bytes);
+    Tell(input.shown, o, output);
     if (o.kind == StreamOutcome::Kind::Done) continue;
     if (o.kind == StreamOutcome::Kind::WriteFailed) {
       report_.Say(WriteFailed(std::string(kStdoutName), o.error));
@@ -206,20 +220,15 @@ int Conversion::ToFile(const TranslitTable& table, std::istream& in) {
     return 1;
   }
   for (const std::string& name : options_.inputs) {
-    const bool is_stdin = name == "-";
-    const std::string shown = is_stdin ? std::string(kStdinName) : Quoted(name);
-    FileSource file;
-    StreamSource stdin_source(in, env_.stdin_error);
-    if (!is_stdin) {
-      if (const std::error_code ec = file.Open(name)) {
-        report_.Say(ReadFailed(shown, ec));
-        report_.Say("файл " + target + " не изменён");
-        return 1;
-      }
+    Input input(name, in, env_.stdin_error);
+    if (input.error) {
+      report_.Say(ReadFailed(input.shown, input.error));
+      report_.Say("файл " + target + " не изменён");
+      return 1;
     }
-    Source& source = is_stdin ? static_cast<Source&>(stdin_source) : file;
-    const StreamOutcome o = ConvertStream(source, sink, options_, output, table, env_.piece_bytes);
-    Tell(shown, o, output);
+    const StreamOutcome o =
+        ConvertStream(input.source(), sink, options_, output, table, env_.piece_bytes);
+    Tell(input.shown, o, output);
     if (o.kind != StreamOutcome::Kind::Done) {
       if (o.kind == StreamOutcome::Kind::WriteFailed) report_.Say(WriteFailed(target, o.error));
       report_.Say("файл " + target + " не изменён");
