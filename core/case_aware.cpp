@@ -206,13 +206,7 @@ class OneTable {
   // Sets `error` when the text would outgrow its limit; it stays set.
   std::u16string operator()(std::u16string_view text, ConversionError& error) const {
     ConversionError e = ConversionError::None;
-    std::u16string result;
-    if (single_) {
-      result = single_->Convert(text, &e);
-    } else {
-      UninterruptedHost host;
-      e = RunPasses(table_, direction_, text, result, host);
-    }
+    std::u16string result = Convert(single_, table_, direction_, text, &e);
     if (e != ConversionError::None) error = e;
     return result;
   }

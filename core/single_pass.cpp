@@ -385,9 +385,12 @@ bool SinglePassConverter::ConvertAppend(std::u16string_view text, UnitBuffer& ou
 
 std::u16string Convert(const TranslitTable& table, Direction direction, std::u16string_view text,
                        ConversionError* error) {
-  if (auto single = SinglePassConverter::Build(table, direction)) {
-    return single->Convert(text, error);
-  }
+  return Convert(SinglePassConverter::Build(table, direction), table, direction, text, error);
+}
+
+std::u16string Convert(const std::optional<SinglePassConverter>& single, const TranslitTable& table,
+                       Direction direction, std::u16string_view text, ConversionError* error) {
+  if (single) return single->Convert(text, error);
   UninterruptedHost host;
   std::u16string result;
   const ConversionError e = RunPasses(table, direction, text, result, host);

@@ -96,5 +96,10 @@ class SinglePassConverter {
 // outgrow ResultLimit(text).
 std::u16string Convert(const TranslitTable& table, Direction direction, std::u16string_view text,
                        ConversionError* error = nullptr);
+// The same with the single scan built beforehand (nothing when the table does not allow
+// it), for callers that convert many texts with one table.
+std::u16string Convert(const std::optional<SinglePassConverter>& single, const TranslitTable& table,
+                       Direction direction, std::u16string_view text,
+                       ConversionError* error = nullptr);
 
 }  // namespace kirlator

@@ -56,13 +56,7 @@ class Conversions {
     const std::optional<SinglePassConverter>& single =
         direction == Direction::ToLatin ? to_latin_ : to_cyrillic_;
     ConversionError error = ConversionError::None;
-    std::u16string result;
-    if (single) {
-      result = single->Convert(text, &error);
-    } else {
-      UninterruptedHost host;
-      error = RunPasses(table_, direction, text, result, host);
-    }
+    std::u16string result = Convert(single, table_, direction, text, &error);
     if (error != ConversionError::None) return std::nullopt;
     return result;
   }
