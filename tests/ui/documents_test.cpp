@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "core/table_file.h"
+#include "tests/ui/file_bytes.h"
 #include "tests/ui/qt_printers.h"
 #include "tests/ui/window_access.h"
 #include "ui/documents/commondialog.h"
@@ -38,19 +39,6 @@
 
 namespace kirlator::ui {
 namespace {
-
-void WriteBytes(const QString& path, const std::string& bytes) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-  ASSERT_EQ(f.write(bytes.data(), static_cast<qint64>(bytes.size())),
-            static_cast<qint64>(bytes.size()));
-}
-
-std::string ReadBytes(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return "<missing>";
-  return f.readAll().toStdString();
-}
 
 // While it lives, the process acts as the unprivileged user "nobody": its real and
 // effective ids change (file checks that ask access(2) go by the real one), the saved

@@ -30,6 +30,7 @@
 #include "core/translit_table.h"
 #include "fuzz/reference.h"
 #include "tests/support/sanitizer.h"
+#include "tests/ui/file_bytes.h"
 #include "tests/ui/qt_printers.h"
 #include "tests/ui/window_access.h"
 #include "ui/documents/commondialog.h"
@@ -40,19 +41,6 @@
 
 namespace kirlator::ui {
 namespace {
-
-void WriteFile(const QString& path, const std::string& bytes) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-  ASSERT_EQ(f.write(bytes.data(), static_cast<qint64>(bytes.size())),
-            static_cast<qint64>(bytes.size()));
-}
-
-std::string ReadFile(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return "<missing>";
-  return f.readAll().toStdString();
-}
 
 QByteArray Native(const QString& path) { return QFile::encodeName(path); }
 
@@ -186,7 +174,7 @@ TEST_F(WindowFaults, SourceThatChangesAfterTheDialogKeepsThePaneAndSaysWhy) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const QString path = Path(QStringLiteral("source%1.txt").arg(++n));
-    WriteFile(path, "\xF9\xF3\xEA\xE0");
+    WriteBytes(path, "\xF9\xF3\xEA\xE0");
     ui.Text1->SetText(QStringLiteral("работа пользователя"));
     boxes_.clear();
     Answer([&] {
@@ -231,7 +219,7 @@ TEST_F(WindowFaults, BinaryFileAtTheSizeLimitOpensConvertsAndSaves) {
   std::string bytes(65500, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 % 256);
   const QString source = Path(QStringLiteral("binary.bin"));
-  WriteFile(source, bytes);
+  WriteBytes(source, bytes);
   Answer([&] { return FileDialogAnswer(source); });
   form.openFile();
   EXPECT_TRUE(boxes_.empty());
@@ -249,7 +237,7 @@ TEST_F(WindowFaults, BinaryFileAtTheSizeLimitOpensConvertsAndSaves) {
   Answer([&] { return FileDialogAnswer(saved); });
   form.saveResultAs();
   EXPECT_TRUE(boxes_.empty());
-  EXPECT_TRUE(ReadFile(saved) == cp1251::Encode(expected).bytes);
+  EXPECT_TRUE(ReadBytes(saved) == cp1251::Encode(expected).bytes);
   EXPECT_EQ(MainWindowTestAccess::documents(form).documentNumber(), 2);
 }
 
@@ -259,7 +247,7 @@ TEST_F(WindowFaults, SaveOntoAFullDiskKeepsTheOldFileAndThePane) {
   if (const std::string why = MountFullDisk(disk, 64 * 1024); !why.empty()) GTEST_SKIP() << why;
   const UnmountAtEnd unmount{Native(disk)};
   const QString old_file = disk + QStringLiteral("/old.txt");
-  WriteFile(old_file, "old content");
+  WriteBytes(old_file, "old content");
   FillDisk(disk);
   MainWindow& form = Make();
   const MainWindowParts ui(form);
@@ -284,7 +272,7 @@ TEST_F(WindowFaults, SaveOntoAFullDiskKeepsTheOldFileAndThePane) {
     EXPECT_EQ(ui.Text2->Text(), text);
     EXPECT_EQ(form.pointer(), MainWindow::Pointer::Default);
   }
-  EXPECT_EQ(ReadFile(old_file), "old content");
+  EXPECT_EQ(ReadBytes(old_file), "old content");
   EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden),
             (QStringList{QStringLiteral("filler"), QStringLiteral("old.txt")}));
 }
@@ -302,7 +290,7 @@ TEST_F(WindowFaults, TableThatMultipliesTheTextDoesNotBringTheWindowDown) {
     GTEST_SKIP() << "AddressSanitizer needs more address space than the limit";
   std::string rows;
   for (int row = 0; row < 33; ++row) rows += "\xE0 \xE0\xE0\xE0\xE0\r\n";
-  WriteFile(table_path_, rows);
+  WriteBytes(table_path_, rows);
   MainWindow& form = Make();
   const MainWindowParts ui(form);
   ASSERT_EQ(MainWindowTestAccess::tableReport(form).outcome, TableLoadReport::Outcome::UsedFile);
@@ -337,7 +325,7 @@ TEST_F(WindowFaults, TableThatMultipliesTheTextDoesNotBringTheWindowDown) {
 TEST_F(WindowFaults, RowOfThousandsOfLettersStopsAtTheLimit) {
   std::string rows = BuiltinTableFileBytes();
   rows.replace(0, rows.find("\r\n"), "\xE0 " + std::string(4000, 'q'));
-  WriteFile(table_path_, rows);
+  WriteBytes(table_path_, rows);
   MainWindow& form = Make();
   const MainWindowParts ui(form);
   ASSERT_EQ(MainWindowTestAccess::tableReport(form).outcome, TableLoadReport::Outcome::UsedFile);
@@ -356,7 +344,7 @@ TEST_F(WindowFaults, RowOfThousandsOfLettersStopsAtTheLimit) {
 TEST_F(WindowFaults, LongestResultInOneLineIsKeptExactAndSaidToBeTooLongToDraw) {
   std::string rows = BuiltinTableFileBytes();
   rows.replace(0, rows.find("\r\n"), "\xE0 " + std::string(64, 'q'));
-  WriteFile(table_path_, rows);
+  WriteBytes(table_path_, rows);
   MainWindow& form = Make();
   const MainWindowParts ui(form);
   ui.Text1->SetText(QString(kPaneMaxLength, QChar(u'а')));
@@ -390,7 +378,7 @@ TEST_F(WindowFaults, TableFilesInUtf16AndWithNulBytesAreRecognised) {
     utf16 += static_cast<char>(c >> 8);
   }
   utf16.replace(2 + 2 * text.find(u"щ sch"), 10, std::string("\x49\x04 \0s\0h\0c\0", 10));
-  WriteFile(table_path_, utf16);
+  WriteBytes(table_path_, utf16);
   {
     MainWindow& form = Make();
     const MainWindowParts ui(form);
@@ -401,7 +389,7 @@ TEST_F(WindowFaults, TableFilesInUtf16AndWithNulBytesAreRecognised) {
   }
   std::string binary = builtin;
   binary[2] = '\0';
-  WriteFile(table_path_, binary);
+  WriteBytes(table_path_, binary);
   MainWindow& form = Make();
   const MainWindowParts ui(form);
   EXPECT_EQ(MainWindowTestAccess::tableReport(form).outcome, TableLoadReport::Outcome::Repaired);
@@ -432,7 +420,7 @@ TEST_F(WindowFaults, UnusableTableFilesAtStartUpAreReported) {
        {QStringLiteral("KIRLATOR.CHR")}},
       {"an unreadable file",
        [&](const QString&, const QString& table) {
-         WriteFile(table, builtin);
+         WriteBytes(table, builtin);
          ASSERT_EQ(chmod(Native(table).constData(), 0200), 0);
        },
        true,
@@ -447,7 +435,7 @@ TEST_F(WindowFaults, UnusableTableFilesAtStartUpAreReported) {
        {}},
       {"an unusable file in a folder that cannot be written",
        [&](const QString& dir, const QString& table) {
-         WriteFile(table, thirty_two_lines);
+         WriteBytes(table, thirty_two_lines);
          ASSERT_EQ(chmod(Native(dir).constData(), 0555), 0);
        },
        true,
@@ -481,7 +469,7 @@ TEST_F(WindowFaults, UnusableTableFilesAtStartUpAreReported) {
     row.setup(dir, table_path_);
     // Opening a pipe would wait for a writer.
     const auto contents = [&] {
-      return QFileInfo(table_path_).isFile() ? ReadFile(table_path_) : std::string("<other>");
+      return QFileInfo(table_path_).isFile() ? ReadBytes(table_path_) : std::string("<other>");
     };
     const std::string before = contents();
     {

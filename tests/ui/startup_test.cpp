@@ -19,25 +19,13 @@
 #include <vector>
 
 #include "core/table_file.h"
+#include "tests/ui/file_bytes.h"
 #include "tests/ui/qt_printers.h"
 #include "tests/ui/window_access.h"
 #include "ui/documents/messagebox.h"
 
 namespace kirlator::ui {
 namespace {
-
-void WriteBytes(const QString& path, const std::string& bytes) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-  ASSERT_EQ(f.write(bytes.data(), static_cast<qint64>(bytes.size())),
-            static_cast<qint64>(bytes.size()));
-}
-
-std::string ReadBytes(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return "<missing>";
-  return f.readAll().toStdString();
-}
 
 // The built-in table file with the line of "ж" spelt `latin`.
 std::string TableWithZhe(const std::string& latin) {
