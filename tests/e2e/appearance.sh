@@ -68,27 +68,12 @@ menu_key Cyrillic_ka Cyrillic_el
 xdotool mousemove 2 2
 sleep 0.5
 
-# Compared with the reference like the idle screenshot: clock and date masked, best of
-# three shots half a second apart, as the caret blinks.
-compare_dark() {
-  local shot=$1 mask="fill black rectangle $((WIN_W - 130)),$((WIN_H - 24)) $WIN_W,$WIN_H"
-  convert "$shot" -draw "$mask" "$WORK/dark-masked.png"
-  if [[ ${E2E_UPDATE_REFERENCE:-} == 1 ]]; then
-    cp "$WORK/dark-masked.png" "$REFERENCE"
-    say "reference updated: $REFERENCE"
-    return 0
-  fi
-  [[ -f $REFERENCE ]] || { say "no reference screenshot $REFERENCE"; return 1; }
-  local ae
-  ae=$(compare -metric AE -fuzz 12% "$WORK/dark-masked.png" "$REFERENCE" "$ART/dark-diff.png" 2>&1 >/dev/null)
-  ae=${ae%% *}
-  say "dark screenshot differs from the reference in $ae pixels"
-  [[ $ae =~ ^[0-9]+$ ]] && ((ae <= 40))
-}
+# Compared like the idle screenshot: best of three shots half a second apart, as the
+# caret blinks.
 dark_ok=1
 for attempt in 1 2 3; do
   screenshot "$ART/dark.png"
-  if compare_dark "$ART/dark.png"; then dark_ok=0; break; fi
+  if compare_with_reference "$ART/dark.png" dark; then dark_ok=0; break; fi
   sleep 0.5
 done
 ((dark_ok == 0)) && pass "the window under a dark palette looks like the reference" ||

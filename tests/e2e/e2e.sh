@@ -92,26 +92,6 @@ app_gone() { ! app_alive; }
 window_named() { [[ -n $("$X11PROBE" find "$1") ]]; }
 window_not_named() { [[ -z $("$X11PROBE" find "$1") ]]; }
 
-# Compares the idle screenshot with the reference, the clock and date panels masked.
-compare_idle() {
-  local shot=$1 mask="fill black rectangle $((WIN_W - 130)),$((WIN_H - 24)) $WIN_W,$WIN_H"
-  convert "$shot" -draw "$mask" "$WORK/idle-masked.png"
-  if [[ ${E2E_UPDATE_REFERENCE:-} == 1 ]]; then
-    mkdir -p "$(dirname "$REFERENCE")"
-    cp "$WORK/idle-masked.png" "$REFERENCE"
-    say "reference updated: $REFERENCE"
-    return 0
-  fi
-  [[ -f $REFERENCE ]] || { say "no reference screenshot $REFERENCE"; return 1; }
-  # A blinking caret is about 20 pixels; the sparsest toolbar picture (Л) is 89, a
-  # word of the menu 300, a broken layout thousands.
-  local ae
-  ae=$(compare -metric AE -fuzz 12% "$WORK/idle-masked.png" "$REFERENCE" "$ART/idle-diff.png" 2>&1 >/dev/null)
-  ae=${ae%% *}
-  say "idle screenshot differs from the reference in $ae pixels"
-  [[ $ae =~ ^[0-9]+$ ]] && ((ae <= 40))
-}
-
 # ---- the scenario ----
 
 must start_x
@@ -138,7 +118,7 @@ xdotool mousemove 2 2
 idle_ok=1
 for attempt in 1 2 3; do
   screenshot "$ART/idle.png"
-  if compare_idle "$ART/idle.png"; then idle_ok=0; break; fi
+  if compare_with_reference "$ART/idle.png" idle; then idle_ok=0; break; fi
   sleep 0.5
 done
 ((idle_ok == 0)) && pass "the idle window looks like the reference" ||

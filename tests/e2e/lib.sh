@@ -224,6 +224,27 @@ screenshot() {
   xwininfo -id "${2:-$WID}" >/dev/null 2>&1 && timeout 10 import -window "${2:-$WID}" "$1" 2>/dev/null
 }
 
+# Compares SHOT with REFERENCE, the clock and date panels masked; NAME names the masked
+# copy and the difference image. With E2E_UPDATE_REFERENCE=1 the masked shot becomes the
+# reference. A blinking caret is about 20 pixels; the sparsest toolbar picture (Л) is 89,
+# a word of the menu 300, a broken layout thousands.
+compare_with_reference() {
+  local shot=$1 name=$2 mask="fill black rectangle $((WIN_W - 130)),$((WIN_H - 24)) $WIN_W,$WIN_H"
+  convert "$shot" -draw "$mask" "$WORK/$name-masked.png"
+  if [[ ${E2E_UPDATE_REFERENCE:-} == 1 ]]; then
+    mkdir -p "$(dirname "$REFERENCE")"
+    cp "$WORK/$name-masked.png" "$REFERENCE"
+    say "reference updated: $REFERENCE"
+    return 0
+  fi
+  [[ -f $REFERENCE ]] || { say "no reference screenshot $REFERENCE"; return 1; }
+  local ae
+  ae=$(compare -metric AE -fuzz 12% "$WORK/$name-masked.png" "$REFERENCE" "$ART/$name-diff.png" 2>&1 >/dev/null)
+  ae=${ae%% *}
+  say "$name screenshot differs from the reference in $ae pixels"
+  [[ $ae =~ ^[0-9]+$ ]] && ((ae <= 40))
+}
+
 # The window manager's frame of WID: prints "X Y W H" of the outer frame.
 frame_geometry() {
   local ext
