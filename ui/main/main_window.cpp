@@ -248,8 +248,10 @@ void MainWindow::load() {
   applyLayout();
   fontSizeList_->setCurrentIndex(4);
   if (options_.named_table) {
-    // Named by the user: only ever read, and already checked and ordered.
-    table_ = *options_.named_table;
+    // Named by the user: only ever read, and already checked and ordered. Taken over
+    // rather than copied, so the window holds one table.
+    table_ = std::move(*options_.named_table);
+    options_.named_table.reset();
     tableReport_ = {};
     tableReport_.path = options_.table_path;
   } else {
