@@ -8,12 +8,9 @@
 #include <optional>
 #include <vector>
 
+#include "kernels/kernels.h"
 #include "single_pass.h"
 #include "unit_buffer.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace kirlator {
 
@@ -227,19 +224,6 @@ class OneTable {
   std::optional<SinglePassConverter> single_;
 };
 
-// The first `unit` at or after `from` in `s`, which holds one there.
-std::size_t FindUnit(const std::u16string& s, std::size_t from, char16_t unit) {
-#if defined(__SSE2__)
-  const __m128i needle = _mm_set1_epi16(static_cast<short>(unit));
-  for (; from + 8 <= s.size(); from += 8) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + from));
-    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(v, needle)));
-    if (mask != 0) return from + static_cast<std::size_t>(__builtin_ctz(mask)) / 2;
-  }
-#endif
-  return s.find(unit, from);
-}
-
 // What the conversion needs of a table and a direction, built once.
 struct CaseAwareParts {
   CaseAwareParts(const TranslitTable& t, Direction d)
@@ -308,7 +292,7 @@ void ConvertCaseAwareInto(const CaseAwareParts& parts, std::u16string_view text,
   for (const Stretch& s : stretches) {
     const std::u16string& c = converted[s.capitals];
     std::size_t& from = at[s.capitals];
-    const std::size_t end = FindUnit(c, from, *separator);
+    const std::size_t end = kernels::active::FindUnit(c.data(), c.size(), from, *separator);
     result.append(std::u16string_view(c).substr(from, end - from));
     from = end + 1;
   }

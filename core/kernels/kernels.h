@@ -9,6 +9,8 @@
 // writable units:
 //   FindNext(s, n, from, search)  position of the first occurrence of `search` (not
 //                                 empty) in s[0..n) at or after `from`, or n.
+//   FindUnit(s, n, from, c)       position of the first c in s[from..n), or n; reads
+//                                 nothing past s[n - 1], so it needs no slack.
 //   CountUnit(s, n, c)            how many of s[0..n) equal c.
 //   SubstituteUnit(s, n, first, from, to)
 //                                 every `from` in s[first..n) becomes `to`; the text

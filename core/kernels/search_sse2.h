@@ -70,6 +70,19 @@ inline std::size_t FindNext(const char16_t* s, std::size_t n, std::size_t from,
   return n;
 }
 
+inline std::size_t FindUnit(const char16_t* s, std::size_t n, std::size_t from, char16_t c) {
+  using namespace detail;
+  const __m128i needle = _mm_set1_epi16(static_cast<short>(c));
+  for (; from + 8 <= n; from += 8) {
+    const unsigned mask = UnitMask(_mm_cmpeq_epi16(Load(s + from), needle));
+    if (mask != 0) return from + static_cast<std::size_t>(std::countr_zero(mask)) / 2;
+  }
+  for (; from < n; ++from) {
+    if (s[from] == c) return from;
+  }
+  return n;
+}
+
 inline std::size_t CountUnit(const char16_t* s, std::size_t n, char16_t c) {
   using namespace detail;
   std::size_t count = 0;

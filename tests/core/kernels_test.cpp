@@ -23,6 +23,9 @@ namespace {
                                 std::u16string_view search) {                                      \
       return ns::FindNext(s, n, from, search);                                                     \
     }                                                                                              \
+    static std::size_t FindUnit(const char16_t* s, std::size_t n, std::size_t from, char16_t c) {  \
+      return ns::FindUnit(s, n, from, c);                                                          \
+    }                                                                                              \
     static std::size_t CountUnit(const char16_t* s, std::size_t n, char16_t c) {                   \
       return ns::CountUnit(s, n, c);                                                               \
     }                                                                                              \
@@ -121,6 +124,15 @@ TYPED_TEST(Kernels, FindCountAndSubstitute) {
                     found == std::u16string::npos ? n : found)
               << n << " " << from;
         }
+      }
+      // FindUnit is given no slack: an exact copy lets the sanitizer see any read past it.
+      const auto exact = std::make_unique<char16_t[]>(n);
+      std::copy(text.begin(), text.end(), exact.get());
+      for (std::size_t from = 0; from <= n; ++from) {
+        const std::size_t found = text.find(u'щ', from);
+        EXPECT_EQ(TypeParam::FindUnit(exact.get(), n, from, u'щ'),
+                  found == std::u16string::npos ? n : found)
+            << n << " " << from;
       }
       EXPECT_EQ(TypeParam::CountUnit(u.data.get(), n, u'щ'),
                 static_cast<std::size_t>(std::count(text.begin(), text.end(), u'щ')));
