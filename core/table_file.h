@@ -87,7 +87,7 @@ struct TableReadReport {
 
 // Reads the table at `path` by the rules of LoadTableFile, without its recovery: it never
 // creates, repairs, backs up or rewrites anything. On success all four columns are
-// filled and case-derived (the caller still sorts); otherwise `table` is unspecified.
+// filled and case-derived (the caller still sorts); otherwise what `table` holds is of no use.
 TableReadReport ReadTableFile(TranslitTable& table, const std::filesystem::path& path);
 
 // The temporary file of an atomic write of `path` (the table file's, and the window's

@@ -18,14 +18,14 @@ constexpr int kGap = 2;     // pixels between two panels
 constexpr int kTop = 2;     // pixels above the panels
 constexpr int kIndent = 3;  // pixels between a panel's bevel and its text
 
-struct PanelSpec {
+struct PanelDefinition {
   const char16_t* text;
   const char16_t* tooltip;
   double width;      // twips at the initial width
   double min_width;  // twips
 };
 
-constexpr std::array<PanelSpec, StatusBar::kPanelCount> kPanels{{
+constexpr std::array<PanelDefinition, StatusBar::kPanelCount> kPanels{{
     {u"Готов к работе", u"Строка состояния", 6000, 1440},
     {u"11:11", u"Текущее время", 600, 600},
     {u"11.11.1999", u"Текущая дата", 1000, 1000},
