@@ -80,6 +80,21 @@ class OneWay {
     return error == ConversionError::None;
   }
 
+  // The same appended to a buffer, straight from the single scan where there is one.
+  bool AppendTo(std::u16string_view text, UnitBuffer& out) const {
+    if (text.empty()) return true;
+    if (single_ && !case_aware_) return single_->ConvertAppend(text, out);
+    std::u16string converted;
+    if (!Append(text, converted)) return false;
+    out.append(converted);
+    return true;
+  }
+
+  // Whether the conversion is the single scan alone: at each place the first search
+  // string in the order of the replacements that occurs there.
+  bool SingleScanOnly() const { return single_ && !case_aware_ && !context_; }
+  const SinglePassConverter& single() const { return *single_; }
+
  private:
   const TranslitTable& table_;
   Direction direction_;
@@ -225,6 +240,38 @@ bool HoldsSign(std::u16string_view text) {
          kernels::active::FindUnit(text.data(), text.size(), 0, kMark) != text.size();
 }
 
+// What each code unit is to the two conversions of a table.
+std::vector<std::uint8_t> UnitClasses(const TranslitTable& t) {
+  std::vector<std::uint8_t> classes(0x10000, 0);
+  const auto add = [&](const auto& column, Side side) {
+    for (const std::u16string& cell : column) {
+      for (char16_t c : cell) {
+        for (char16_t form : {c, ToUpperChar(c), ToLowerChar(c)}) {
+          const bool cased = ToUpperChar(form) != ToLowerChar(form);
+          std::uint8_t& k = classes[form];
+          k |= side.letter;
+          if (cased) k |= side.cased;
+          if (cased && form == ToUpperChar(form)) k |= side.upper;
+        }
+      }
+    }
+  };
+  add(t.CyrSmall, kCyr);
+  add(t.CyrBig, kCyr);
+  add(t.LatSmall, kLat);
+  add(t.LatBig, kLat);
+  // Context forms search and name letters of their own.
+  add(std::array<std::u16string, 1>{FormUnits(t, Direction::ToLatin)}, kCyr);
+  add(std::array<std::u16string, 1>{FormUnits(t, Direction::ToCyrillic)}, kLat);
+  for (std::size_t u = 0; u < classes.size(); ++u) {
+    const auto c = static_cast<char16_t>(u);
+    if (!(classes[u] & (kCyrLetter | kLatLetter)) && !IsSign(c) && !IsHigh(c)) {
+      classes[u] |= kStill;
+    }
+  }
+  return classes;
+}
+
 // The letters a mark takes a run of: the Latin letters, never a sign.
 std::vector<std::uint8_t> LatinLetters(const std::vector<std::uint8_t>& classes) {
   std::vector<std::uint8_t> letters(classes.size(), 0);
@@ -234,6 +281,184 @@ std::vector<std::uint8_t> LatinLetters(const std::vector<std::uint8_t>& classes)
   return letters;
 }
 
+// Tells, from the source alone, the places where the plain Latin surely comes back, for
+// a table whose conversions both ways are the single scan and whose every search string
+// into Latin is one unit: each unit of the source is then written as its own Latin (or
+// as itself), and the way back reads that Latin again at the same place. It reads it
+// right when, going through the search strings back in their order, none that comes
+// before the one that gives the unit back occurs there. A string that the unit's Latin
+// is a prefix of occurs only when the Latin of the units after it goes on with the rest
+// of that string, which is checked where the unit stands; every other string either
+// always occurs there or never does, which is known beforehand. A place the screen does
+// not clear is not necessarily lost: the writer then checks the way back itself.
+class Screen {
+ public:
+  Screen(const TranslitTable& table, bool applies) {
+    if (!applies) return;
+    // The Latin each unit of the source is written as, by the first search string that
+    // is that unit; 0 in index_ is a unit copied as it is.
+    index_.assign(0x10000, 0);
+    latin_.emplace_back();
+    units_.push_back(0);
+    for (const Replacement& r : Replacements(table, Direction::ToLatin)) {
+      if (r.search.empty()) continue;
+      if (r.search.size() != 1) return;
+      const char16_t u = r.search[0];
+      if (index_[u] != 0) continue;
+      if (!Add(u, r.insert)) return;
+    }
+    first_copied_ = latin_.size();
+    back_ = Replacements(table, Direction::ToCyrillic);
+    std::erase_if(back_, [](const Replacement& r) { return r.search.empty(); });
+    // A unit copied as it is stands for itself, and only a unit that some search string
+    // back starts with can be read as anything else.
+    for (const Replacement& r : back_) {
+      const char16_t u = r.search[0];
+      if (index_[u] == 0 && !Add(u, std::u16string_view(&r.search[0], 1))) return;
+    }
+    code_.assign(0x10000, kSafe);
+    follows_.resize(latin_.size());
+    std::vector<char16_t> starters;  // the first units of the rests, a bit each
+    for (std::size_t k = 1; k < latin_.size(); ++k) {
+      const std::uint8_t verdict = Judge(k);
+      code_[units_[k]] = verdict == kCheck ? static_cast<std::uint8_t>(k + kCheck) : verdict;
+    }
+    // The signs are read before any search string.
+    code_[kSeparator] = code_[kMark] = kLost;
+    // Where the scan stops: in front of a unit that never comes back, and in front of
+    // one whose Latin a rest may follow when the Latin of the next unit may begin it (a
+    // bit for each of the first fifteen first units of a rest, the last for all the
+    // others). A unit whose Latin is empty may join its neighbours, so it may begin any.
+    stops_.before.assign(0x10000, 0);
+    stops_.after.assign(0x10000, SinglePassConverter::Stops::kAlways);
+    for (std::size_t k = 1; k < latin_.size(); ++k) {
+      std::uint16_t& before = stops_.before[units_[k]];
+      if (code_[units_[k]] == kLost) before = SinglePassConverter::Stops::kAlways;
+      for (const std::u16string& rest : follows_[k]) before |= StarterBit(rest[0], starters);
+    }
+    for (const char16_t sign : {kSeparator, kMark}) {
+      stops_.before[sign] = SinglePassConverter::Stops::kAlways;
+    }
+    for (std::size_t u = 0; u < 0x10000; ++u) {
+      const std::uint8_t k = index_[u];
+      if (k != 0 && latin_[k].empty()) {
+        stops_.after[u] = 0xFFFF;
+        continue;
+      }
+      const char16_t first = k == 0 ? static_cast<char16_t>(u) : latin_[k][0];
+      if (std::find(starters.begin(), starters.end(), first) != starters.end()) {
+        stops_.after[u] |= StarterBit(first, starters);
+      }
+    }
+    usable_ = true;
+  }
+
+  bool usable() const { return usable_; }
+
+  // The scan into Latin that stops in front of every unit the screen does not clear
+  // by the unit after it.
+  const SinglePassConverter::Stops& stops() const { return stops_; }
+
+  // Whether the unit at `i`, where the scan stopped, comes back after all: the Latin
+  // after it does not go on with any rest that would be taken there first.
+  bool Clears(std::u16string_view text, std::size_t i, bool final) const {
+    const std::uint8_t c = code_[text[i]];
+    return c >= kCheck && !Continued(text, i, c - kCheck, final);
+  }
+  // The Latin of one unit, and the length of the Latin of a text.
+  std::u16string_view LatinOf(const char16_t& u) const {
+    const std::uint8_t k = index_[u];
+    return k == 0 ? std::u16string_view(&u, 1) : std::u16string_view(latin_[k]);
+  }
+  std::size_t LatinLength(std::u16string_view text) const {
+    std::size_t length = 0;
+    for (char16_t u : text) {
+      const std::uint8_t k = index_[u];
+      length += k == 0 ? 1 : latin_[k].size();
+    }
+    return length;
+  }
+
+ private:
+  static constexpr std::uint8_t kSafe = 0, kLost = 1, kCheck = 2;
+
+  bool Add(char16_t u, std::u16string_view latin) {
+    if (latin_.size() + kCheck > 0xFF) return false;
+    index_[u] = static_cast<std::uint8_t>(latin_.size());
+    latin_.emplace_back(latin);
+    units_.push_back(u);
+    return true;
+  }
+
+  // Whether the unit of index k comes back where it stands: always (kSafe), never
+  // (kLost), or unless the Latin after it goes on with a rest in follows_[k] (kCheck).
+  std::uint8_t Judge(std::size_t k) {
+    const std::u16string_view own = latin_[k];
+    const char16_t u = units_[k];
+    const bool copied = k >= first_copied_;
+    if (own.empty()) return kLost;  // a dropped letter: nothing brings it back
+    if (std::any_of(own.begin(), own.end(), IsSign)) return kLost;
+    for (const Replacement& r : back_) {
+      if (own.substr(0, r.search.size()) == r.search) {
+        // This string occurs wherever the unit stands, and is taken there.
+        const bool right =
+            !copied && r.search.size() == own.size() && r.insert.size() == 1 && r.insert[0] == u;
+        return right ? (follows_[k].empty() ? kSafe : kCheck) : kLost;
+      }
+      if (r.search.size() > own.size() && r.search.substr(0, own.size()) == own) {
+        follows_[k].emplace_back(r.search.substr(own.size()));
+      }
+    }
+    if (!copied) return kLost;  // nothing reads the Latin back at all
+    return follows_[k].empty() ? kSafe : kCheck;
+  }
+
+  static std::uint16_t StarterBit(char16_t first, std::vector<char16_t>& starters) {
+    auto found = std::find(starters.begin(), starters.end(), first);
+    if (found == starters.end()) {
+      starters.push_back(first);
+      found = starters.end() - 1;
+    }
+    const auto bit = static_cast<std::size_t>(found - starters.begin());
+    return static_cast<std::uint16_t>(1u << std::min<std::size_t>(bit, 14));
+  }
+  // Whether the Latin after the unit at `i` goes on with the rest of a search string
+  // that would be taken there first.
+  bool Continued(std::u16string_view text, std::size_t i, std::size_t k, bool final) const {
+    for (const std::u16string& rest : follows_[k]) {
+      // The Latin of the units after i, unit by unit, against `rest`.
+      std::size_t at = 0;
+      std::size_t j = i + 1;
+      bool matches = true;
+      while (matches && at < rest.size()) {
+        if (j >= text.size()) {
+          matches = !final;  // what follows is not known: take it as a match
+          break;
+        }
+        const std::uint8_t next_k = index_[text[j]];
+        if (next_k != 0 && latin_[next_k].empty()) return true;  // joins its neighbours
+        const std::u16string_view next = next_k == 0 ? text.substr(j, 1) : latin_[next_k];
+        const std::size_t m = std::min(next.size(), rest.size() - at);
+        matches = next.substr(0, m) == std::u16string_view(rest).substr(at, m);
+        at += m;
+        ++j;
+      }
+      if (matches) return true;
+    }
+    return false;
+  }
+
+  bool usable_ = false;
+  std::vector<std::uint8_t> code_;   // kSafe, kLost, or kCheck + the unit's index
+  std::vector<std::uint8_t> index_;  // into latin_, units_ and follows_
+  std::vector<std::u16string> latin_;
+  std::u16string units_;
+  std::size_t first_copied_ = 0;  // the indices from here on are of units copied as they are
+  std::vector<Replacement> back_;
+  std::vector<std::vector<std::u16string>> follows_;
+  SinglePassConverter::Stops stops_;
+};
+
 }  // namespace
 
 struct LosslessParts {
@@ -242,33 +467,8 @@ struct LosslessParts {
         case_aware(aware),
         to_latin(t, Direction::ToLatin, aware),
         to_cyrillic(t, Direction::ToCyrillic, aware),
-        classes(0x10000, 0) {
-    const auto add = [&](const auto& column, Side side) {
-      for (const std::u16string& cell : column) {
-        for (char16_t c : cell) {
-          for (char16_t form : {c, ToUpperChar(c), ToLowerChar(c)}) {
-            const bool cased = ToUpperChar(form) != ToLowerChar(form);
-            std::uint8_t& k = classes[form];
-            k |= side.letter;
-            if (cased) k |= side.cased;
-            if (cased && form == ToUpperChar(form)) k |= side.upper;
-          }
-        }
-      }
-    };
-    add(t.CyrSmall, kCyr);
-    add(t.CyrBig, kCyr);
-    add(t.LatSmall, kLat);
-    add(t.LatBig, kLat);
-    // Context forms search and name letters of their own.
-    add(std::array<std::u16string, 1>{FormUnits(t, Direction::ToLatin)}, kCyr);
-    add(std::array<std::u16string, 1>{FormUnits(t, Direction::ToCyrillic)}, kLat);
-    for (std::size_t u = 0; u < classes.size(); ++u) {
-      const auto c = static_cast<char16_t>(u);
-      if (!(classes[u] & (kCyrLetter | kLatLetter)) && !IsSign(c) && !IsHigh(c)) {
-        classes[u] |= kStill;
-      }
-    }
+        classes(UnitClasses(t)),
+        screen(t, !aware && to_latin.SingleScanOnly() && to_cyrillic.SingleScanOnly()) {
     for (char16_t c = 0xFDD0; c <= 0xFDEF; ++c) {
       if (classes[c] & kStill) stand_ins.push_back(c);
     }
@@ -387,6 +587,7 @@ struct LosslessParts {
   const OneWay to_cyrillic;
   std::vector<std::uint8_t> classes;
   std::vector<std::uint8_t> run_letters;  // what a mark takes a run of
+  Screen screen;
   // Noncharacters in no cell: a piece being marked holds one where a sign will go, so
   // that the conversion sees the letters around it apart.
   std::u16string stand_ins;
@@ -402,9 +603,56 @@ class LosslessLatinWriter::Writer {
   explicit Writer(const LosslessParts& parts) : p_(parts), k_(parts.classes.data()) {}
 
   bool Feed(std::u16string_view text, UnitBuffer& out) {
+    if (p_.screen.usable()) return FeedScreened(text, out);
     pending_ += text;
+    return FeedPending(out);
+  }
+
+  // With the screen, the text is written where it lies, up to its last still unit; only
+  // the rest after it waits for the next text.
+  bool FeedScreened(std::u16string_view text, UnitBuffer& out) {
+    if (!pending_.empty()) {
+      // What waits is written once the text brings the next still unit.
+      std::size_t first = 0;
+      while (first < text.size() && !(k_[text[first]] & kStill)) ++first;
+      if (first == text.size() || pending_.size() + first >= kMaxHold) {
+        pending_ += text;
+        return FeedPending(out);
+      }
+      pending_ += text.substr(0, first + 1);
+      text.remove_prefix(first + 1);
+      if (!FeedPending(out)) return false;
+      if (!pending_.empty()) {
+        pending_ += text;
+        return FeedPending(out);
+      }
+    }
+    // Up to the last still unit of the text, as long as no stretch in it is longer than
+    // the hold; the rest waits, or (after a long stretch) goes the way of all text that
+    // waits.
+    std::size_t cut = 0;
+    for (std::size_t block = 0; block < text.size();) {
+      const std::size_t end = std::min(text.size(), block + 2048);
+      std::size_t j = end;
+      while (j > block && !(k_[text[j - 1]] & kStill)) --j;
+      if (j == block || j - cut > kMaxHold) break;
+      cut = j;
+      block = end;
+    }
+    if (cut > 0 && !Screened(text.substr(0, cut), false, out)) return false;
+    pending_.assign(text.substr(cut));
+    scanned_ = cut_ = 0;
+    return pending_.empty() || FeedPending(out);
+  }
+
+  bool FeedPending(UnitBuffer& out) {
     for (;;) {
       FindCut();
+      if (cut_ > 0 && p_.screen.usable()) {
+        const std::size_t cut = cut_;
+        if (!Screened(std::u16string_view(pending_).substr(0, cut), false, out)) return false;
+        Drop(cut);
+      }
       if (cut_ > 0 && !p_.case_aware) {
         // Batches of about kBatch units: most of them come back whole, and only one that
         // does not is walked through piece by piece. Every still unit ends a piece, so
@@ -448,7 +696,9 @@ class LosslessLatinWriter::Writer {
   }
 
   bool Finish(UnitBuffer& out) {
-    const bool ok = pending_.empty() || Batch(pending_, true, out) == Outcome::Written;
+    const bool ok =
+        pending_.empty() || (p_.screen.usable() ? Screened(pending_, true, out)
+                                                : Batch(pending_, true, out) == Outcome::Written);
     pending_.clear();
     scanned_ = cut_ = 0;
     return ok;
@@ -516,6 +766,36 @@ class LosslessLatinWriter::Writer {
     pending_.erase(0, n);
     scanned_ = scanned_ > n ? scanned_ - n : 0;
     cut_ = 0;
+  }
+
+  // Text that ends after a still unit (or the end of the text, `final`): the plain Latin
+  // straight where the screen clears it, and each piece it does not clear as Piece
+  // makes it (plain still, when the way back gives it).
+  bool Screened(std::u16string_view text, bool final, UnitBuffer& out) {
+    const std::size_t n = text.size();
+    std::size_t written = 0;  // the end of the last piece written as Piece makes it
+    std::size_t done = 0;     // the plain Latin is written up to here
+    while (done < n) {
+      const std::size_t converted =
+          p_.to_latin.single().ConvertAppendUntil(text.substr(done), out, p_.screen.stops(), final);
+      if (converted == std::u16string::npos) return false;
+      const std::size_t doubt = done + converted;
+      if (doubt == n) return true;
+      if (p_.screen.Clears(text, doubt, final)) {
+        out.append(p_.screen.LatinOf(text[doubt]));
+        done = doubt + 1;
+        continue;
+      }
+      // The piece around the doubt: its plain Latin so far is taken back.
+      std::size_t begin = doubt;
+      while (begin > written && !(k_[text[begin - 1]] & kStill)) --begin;
+      std::size_t end = doubt + 1;
+      while (end < n && !(k_[text[end - 1]] & kStill)) ++end;
+      out.Keep(out.size() - p_.screen.LatinLength(text.substr(begin, doubt - begin)));
+      if (!Piece(text.substr(begin, end - begin), final && end == n, false, out)) return false;
+      written = done = end;
+    }
+    return true;
   }
 
   // A batch of pieces: its plain Latin, when the way back gives the batch exactly, else
@@ -694,7 +974,12 @@ class LosslessLatinWriter::Writer {
   // letters, with a mark before every character that is not still. `end`: the text or
   // the stretch ends after it; `forced`: a separator follows it.
   bool Piece(std::u16string_view x, bool end, bool forced, UnitBuffer& out) {
+    // Marks change nothing in a piece that holds nothing to mark.
+    const bool marks = std::any_of(x.begin(), x.end(), [&](char16_t c) {
+      return k_[c] & kCyrLetter ? p_.Escaped(c) : p_.run_letters[c] || IsSign(c);
+    });
     for (int level = 0; level <= 4; ++level) {
+      if (level == 1 && !marks) continue;
       candidate_.clear();
       if (!Candidate(x, level, candidate_)) continue;
       if (Settle(x, end, forced)) {
@@ -822,7 +1107,7 @@ class LosslessLatinWriter::Writer {
 };
 
 LosslessSignReader::LosslessSignReader(const TranslitTable& ordered)
-    : own_(LatinLetters(LosslessParts(ordered, false).classes)), latin_(own_.data()) {}
+    : own_(LatinLetters(UnitClasses(ordered))), latin_(own_.data()) {}
 
 LosslessLatinWriter::LosslessLatinWriter(const TranslitTable& ordered, bool case_aware)
     : parts_(std::make_shared<LosslessParts>(ordered, case_aware)),

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "conversion.h"
+#include "kernels/kernels.h"
 #include "translit_table.h"
 #include "unit_buffer.h"
 
@@ -123,7 +124,9 @@ bool LosslessSignReader::Feed(std::u16string_view text, Hand&& hand) {
     switch (state_) {
       case State::Text:
         if (c != kLosslessSeparator && c != kLosslessMark) {
-          ++i;
+          // Signs are few: the next one is searched for a block of units at a time.
+          i = kernels::active::FindEitherUnit(text.data(), n, i + 1, kLosslessSeparator,
+                                              kLosslessMark);
           continue;
         }
         if (i > start && !hand(Part::Stretch, text.substr(start, i - start))) return false;

@@ -166,21 +166,44 @@ void SinglePassConverter::SetUpAsciiPairs() {
 // positions are passed by value, so that the loop keeps them in registers.
 class SinglePassConverter::Scan {
  public:
-  Scan(const SinglePassConverter& conv, std::u16string_view text)
+  // With `stops` the scan stops in front of the first unit they stop it at; `final`
+  // says whether text may follow.
+  Scan(const SinglePassConverter& conv, std::u16string_view text, const Stops* stops = nullptr,
+       bool final = true)
       : conv_(conv),
         s_(text.data()),
         n_(text.size()),
         lookup_(conv.lookup_.data()),
         candidates_(conv.candidates_.data()),
         quick_(conv.quick_.data()),
-        units_(conv.units_.data()) {}
+        units_(conv.units_.data()),
+        before_(stops ? stops->before.data() : nullptr),
+        after_(stops ? stops->after.data() : nullptr),
+        end_bits_(final ? Stops::kAlways : 0xFFFF) {}
 
   // Writes the result into `out` from `base` on and gives its length, or npos when it
   // outgrows ResultLimit of the text. `out` only ever grows: what lies beyond the
   // result is left for the caller to cut off or to write over next time.
-  std::size_t Run(std::u16string& out, std::size_t base, std::size_t limit) const;
+  std::size_t Run(std::u16string& out, std::size_t base, std::size_t limit) const {
+    // Copying the ASCII tables costs more than a short text's whole scan.
+    if (before_) {
+      return n_ >= kCopyTablesFrom ? RunWith<true, true>(out, base, limit)
+                                   : RunWith<false, true>(out, base, limit);
+    }
+    return n_ >= kCopyTablesFrom ? RunWith<true, false>(out, base, limit)
+                                 : RunWith<false, false>(out, base, limit);
+  }
+  // Where the last Run stopped: n_ when it converted the whole text.
+  std::size_t stopped() const { return stopped_; }
 
  private:
+  static constexpr std::size_t kCopyTablesFrom = 512;
+  static constexpr std::size_t kFirstBlock = 256;
+
+  template <bool kCopyTables, bool kStops>
+  std::size_t RunWith(std::u16string& out, std::size_t base, std::size_t limit) const;
+  bool StopsAt(std::size_t p) const;
+
   struct At {
     std::size_t p;
     std::size_t o;
@@ -192,12 +215,16 @@ class SinglePassConverter::Scan {
                                                  const Quick& quick, std::size_t p) const;
 
   const SinglePassConverter& conv_;
+  mutable std::size_t stopped_ = 0;
   const char16_t* const s_;
   const std::size_t n_;
   const std::uint32_t* const lookup_;
   const Candidate* const candidates_;
   const Quick* const quick_;
   const char16_t* const units_;
+  const std::uint16_t* const before_;
+  const std::uint16_t* const after_;
+  const std::uint16_t end_bits_;
 };
 
 // The first candidate of [taken, stop) that occurs at p, or stop.
@@ -268,8 +295,18 @@ inline SinglePassConverter::Scan::At SinglePassConverter::Scan::Step(std::uint32
   return {p + 1 + rest, o};
 }
 
-std::size_t SinglePassConverter::Scan::Run(std::u16string& target, std::size_t base,
-                                           std::size_t result_limit) const {
+// Whether the scan stops in front of the unit at p. The test takes the same way for
+// every unit, so that the processor never guesses wrong at the units that only may stop
+// it, which are many.
+inline bool SinglePassConverter::Scan::StopsAt(std::size_t p) const {
+  const std::uint16_t next = p + 1 < n_ ? after_[s_[p + 1]] : end_bits_;
+  return (before_[s_[p]] & next) != 0;
+}
+
+template <bool kCopyTables, bool kStops>
+std::size_t SinglePassConverter::Scan::RunWith(std::u16string& target, std::size_t base,
+                                               std::size_t result_limit) const {
+  stopped_ = n_;
   // Worked on as a string of the scan's own (moved, not copied), which lets the loop
   // keep the text and the table in registers: through the reference it did not.
   std::u16string out = std::move(target);
@@ -280,13 +317,25 @@ std::size_t SinglePassConverter::Scan::Run(std::u16string& target, std::size_t b
   // The ASCII tables copied onto the stack: the loop then reads them at fixed offsets
   // from the stack pointer instead of through a register of its own, which it needs
   // for the scan (about a tenth fewer instructions into Cyrillic).
-  alignas(16) char16_t near[128];
-  std::copy(conv_.near_.begin(), conv_.near_.end(), near);
-  std::uint64_t pairs[128][2];
-  for (std::uint32_t c = 0; c < 128; ++c) {
-    pairs[c][0] = conv_.pairs_[c][0];
-    pairs[c][1] = conv_.pairs_[c][1];
+  alignas(16) char16_t near_copy[kCopyTables ? 128 : 1];
+  std::uint64_t pairs_copy[kCopyTables ? 128 : 1][2];
+  const char16_t* near = conv_.near_.data();
+  const std::array<std::uint64_t, 2>* pairs_table = conv_.pairs_.data();
+  if constexpr (kCopyTables) {
+    std::copy(conv_.near_.begin(), conv_.near_.end(), near_copy);
+    for (std::uint32_t c = 0; c < 128; ++c) {
+      pairs_copy[c][0] = conv_.pairs_[c][0];
+      pairs_copy[c][1] = conv_.pairs_[c][1];
+    }
+    near = near_copy;
   }
+  const auto pair_bits = [&](char16_t c, char16_t d) {
+    if constexpr (kCopyTables) {
+      return pairs_copy[c][d >> 6];
+    } else {
+      return pairs_table[c][d >> 6];
+    }
+  };
 
   // Every step consumes at least one unit and writes at most `widest` units (a short
   // insertion is written kInline units wide), so a block of `block` units never needs
@@ -304,7 +353,10 @@ std::size_t SinglePassConverter::Scan::Run(std::u16string& target, std::size_t b
   const std::size_t limit = base + result_limit;
 
   // Which loop a block takes follows from what the block before it met.
+  // The first block is short, so that a short text (such as a stretch between two signs
+  // of lossless Latin) soon takes the loop that suits it.
   bool ascii_leads = false;
+  std::size_t this_block = std::min<std::size_t>(block, kFirstBlock);
   while (p < n) {
     if (out.size() - o < room) {
       // Checked only when the result outgrows its room, which a result within its limit
@@ -316,7 +368,7 @@ std::size_t SinglePassConverter::Scan::Run(std::u16string& target, std::size_t b
       out.resize(std::max(out.size() * 2, o + room));
     }
     char16_t* const w = out.data();
-    const std::size_t end = std::min(n, p + block);
+    const std::size_t end = std::min(n, p + this_block);
     std::size_t wide = 0;   // units beyond ASCII the table has no answer for
     std::size_t leads = 0;  // ASCII leads of lists
     if (ascii_leads) {
@@ -325,10 +377,17 @@ std::size_t SinglePassConverter::Scan::Run(std::u16string& target, std::size_t b
       while (p < stop_at) {
         const char16_t c = s[p];
         const char16_t d = s[p + 1];
-        if ((c | d) < 128 && !((pairs[c][d >> 6] >> (d & 63)) & 1)) {
+        if ((c | d) < 128 && !((pair_bits(c, d) >> (d & 63)) & 1)) {
           w[o++] = near[c];
           ++p;
           continue;
+        }
+        if constexpr (kStops) {
+          if (StopsAt(p)) {
+            stopped_ = p;
+            p = n;
+            break;
+          }
         }
         const std::uint32_t e = lookup[c];
         if (e < kInsert) {
@@ -343,6 +402,13 @@ std::size_t SinglePassConverter::Scan::Run(std::u16string& target, std::size_t b
       }
     }
     while (p < end) {
+      if constexpr (kStops) {
+        if (StopsAt(p)) {
+          stopped_ = p;
+          p = n;
+          break;
+        }
+      }
       const std::uint32_t e = lookup[s[p]];
       if (e < kInsert) {
         w[o++] = static_cast<char16_t>(e);
@@ -364,7 +430,8 @@ std::size_t SinglePassConverter::Scan::Run(std::u16string& target, std::size_t b
       p = at.p;
       o = at.o;
     }
-    ascii_leads = ascii_leads ? wide * 8 < block : leads * 32 > block;
+    ascii_leads = ascii_leads ? wide * 8 < this_block : leads * 32 > this_block;
+    this_block = block;
   }
   target = std::move(out);
   return o > limit ? std::u16string::npos : o - base;
@@ -390,6 +457,15 @@ bool SinglePassConverter::ConvertAppend(std::u16string_view text, UnitBuffer& ou
   if (length == std::u16string::npos) return false;
   out.Grow(length);
   return true;
+}
+
+std::size_t SinglePassConverter::ConvertAppendUntil(std::u16string_view text, UnitBuffer& out,
+                                                    const Stops& stops, bool final) const {
+  const Scan scan(*this, text, &stops, final);
+  const std::size_t length = scan.Run(out.storage(), out.size(), ResultLimit(text.size()));
+  if (length == std::u16string::npos) return length;
+  out.Grow(length);
+  return scan.stopped();
 }
 
 std::u16string Convert(const TranslitTable& table, Direction direction, std::u16string_view text,

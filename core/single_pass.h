@@ -43,6 +43,23 @@ class SinglePassConverter {
   // longer one the limit applies to.
   bool ConvertAppend(std::u16string_view text, UnitBuffer& out, std::size_t limit) const;
 
+  // Units a scan stops in front of instead of converting them, for a caller that looks
+  // closer at a few places of a text and takes the scan's word for the rest: the scan
+  // stops in front of a unit when its bits in `before` meet those in `after` of the unit
+  // after it. Every unit's `after` holds kAlways, so a unit whose `before` holds it
+  // always stops the scan; the end of a text that more text may follow has every bit.
+  struct Stops {
+    static constexpr std::uint16_t kAlways = 0x8000;
+    std::vector<std::uint16_t> before;  // an entry for every unit
+    std::vector<std::uint16_t> after;
+  };
+  // Appends the conversion of `text` up to the first unit in front of which `stops`
+  // stop the scan, and gives how many units it converted (text.size() when none stops
+  // it), or npos when the result would outgrow ResultLimit(text), with `out` as it was.
+  // `final`: no text follows this one.
+  std::size_t ConvertAppendUntil(std::u16string_view text, UnitBuffer& out, const Stops& stops,
+                                 bool final) const;
+
  private:
   SinglePassConverter() = default;
 

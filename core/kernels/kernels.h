@@ -11,6 +11,9 @@
 //                                 empty) in s[0..n) at or after `from`, or n.
 //   FindUnit(s, n, from, c)       position of the first c in s[from..n), or n; reads
 //                                 nothing past s[n - 1], so it needs no slack.
+//   FindEitherUnit(s, n, from, a, b)
+//                                 position of the first a or b in s[from..n), or n;
+//                                 reads nothing past s[n - 1].
 //   CountUnit(s, n, c)            how many of s[0..n) equal c.
 //   SubstituteUnit(s, n, first, from, to)
 //                                 every `from` in s[first..n) becomes `to`; the text

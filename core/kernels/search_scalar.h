@@ -28,6 +28,14 @@ inline std::size_t FindUnit(const char16_t* s, std::size_t n, std::size_t from, 
   return n;
 }
 
+inline std::size_t FindEitherUnit(const char16_t* s, std::size_t n, std::size_t from, char16_t a,
+                                  char16_t b) {
+  for (; from < n; ++from) {
+    if (s[from] == a || s[from] == b) return from;
+  }
+  return n;
+}
+
 inline std::size_t CountUnit(const char16_t* s, std::size_t n, char16_t c) {
   std::size_t count = 0;
   for (std::size_t i = 0; i < n; ++i) count += (s[i] == c);

@@ -83,6 +83,23 @@ inline std::size_t FindUnit(const char16_t* s, std::size_t n, std::size_t from, 
   return n;
 }
 
+inline std::size_t FindEitherUnit(const char16_t* s, std::size_t n, std::size_t from, char16_t a,
+                                  char16_t b) {
+  using namespace detail;
+  const __m128i first = _mm_set1_epi16(static_cast<short>(a));
+  const __m128i second = _mm_set1_epi16(static_cast<short>(b));
+  for (; from + 8 <= n; from += 8) {
+    const __m128i units = Load(s + from);
+    const unsigned mask =
+        UnitMask(_mm_or_si128(_mm_cmpeq_epi16(units, first), _mm_cmpeq_epi16(units, second)));
+    if (mask != 0) return from + static_cast<std::size_t>(std::countr_zero(mask)) / 2;
+  }
+  for (; from < n; ++from) {
+    if (s[from] == a || s[from] == b) return from;
+  }
+  return n;
+}
+
 inline std::size_t CountUnit(const char16_t* s, std::size_t n, char16_t c) {
   using namespace detail;
   std::size_t count = 0;

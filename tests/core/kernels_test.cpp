@@ -27,6 +27,10 @@ namespace {
     static std::size_t FindUnit(const char16_t* s, std::size_t n, std::size_t from, char16_t c) {  \
       return ns::FindUnit(s, n, from, c);                                                          \
     }                                                                                              \
+    static std::size_t FindEitherUnit(const char16_t* s, std::size_t n, std::size_t from,          \
+                                      char16_t a, char16_t b) {                                    \
+      return ns::FindEitherUnit(s, n, from, a, b);                                                 \
+    }                                                                                              \
     static std::size_t CountUnit(const char16_t* s, std::size_t n, char16_t c) {                   \
       return ns::CountUnit(s, n, c);                                                               \
     }                                                                                              \
@@ -139,6 +143,10 @@ TYPED_TEST(Kernels, FindCountAndSubstitute) {
         const std::size_t found = text.find(u'щ', from);
         EXPECT_EQ(TypeParam::FindUnit(exact.get(), n, from, u'щ'),
                   found == std::u16string::npos ? n : found)
+            << n << " " << from;
+        const std::size_t either = text.find_first_of(u"щb", from);
+        EXPECT_EQ(TypeParam::FindEitherUnit(exact.get(), n, from, u'щ', u'b'),
+                  either == std::u16string::npos ? n : either)
             << n << " " << from;
       }
       EXPECT_EQ(TypeParam::CountUnit(u.data.get(), n, u'щ'),
