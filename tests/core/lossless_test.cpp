@@ -131,6 +131,41 @@ TEST(Lossless, RandomTablesAndTextsComeBackExactlyWholeAndInPieces) {
   }
 }
 
+// Tables that the single scan reads both ways, whose plain Latin the writer takes on the
+// word of a screen of the table wherever it can: Latin from a few letters, so that rows
+// share strings, hold each other and begin each other, with now and then a dropped letter.
+TEST(Lossless, TablesOfOneScanComeBackWhereverTheScreenLetsThePlainLatinThrough) {
+  constexpr std::u16string_view kParts[] = {u"s", u"h", u"c", u"e", u"'", u"y", u"a", u"o"};
+  int tables = 0;
+  for (std::uint32_t seed = 1; tables < 300 && seed <= 20000; ++seed) {
+    std::mt19937 rng(seed);
+    TranslitTable table = BuiltinTable();
+    for (int k = 0; k < 6; ++k) {
+      std::u16string latin;
+      for (std::uint32_t n = rng() % 4; n > 0; --n) latin += kParts[rng() % std::size(kParts)];
+      table.LatSmall[rng() % kTableRows] = latin;
+    }
+    if (!DeriveCase(table).ok) continue;
+    SortTable(table);
+    if (!SinglePassConverter::Build(table, Direction::ToLatin) ||
+        !SinglePassConverter::Build(table, Direction::ToCyrillic)) {
+      continue;
+    }
+    ++tables;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::u16string text = MixedText(table, rng, 1 + rng() % 200);
+    for (int w = 0; w < 4; ++w) text += u" сч зх ее'ы";
+    ConversionError error = ConversionError::None;
+    const std::u16string latin = ConvertLossless(table, Direction::ToLatin, false, text, &error);
+    ASSERT_EQ(error, ConversionError::None);
+    ASSERT_EQ(Utf8(ConvertLossless(table, Direction::ToCyrillic, false, latin)), Utf8(text))
+        << "latin: " << Utf8(latin);
+    const std::size_t piece = 1 + rng() % 9;
+    ASSERT_EQ(Utf8(Streamed(table, false, text, piece)), Utf8(latin)) << "piece " << piece;
+  }
+  EXPECT_EQ(tables, 300);
+}
+
 // Natural text repeats its words, and what was learnt of a word is used again: random
 // tables with a text of a few words, each written many times, next to different
 // characters and at the very end.
