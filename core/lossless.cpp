@@ -327,27 +327,26 @@ class Screen {
     code_[kSeparator] = code_[kMark] = kLost;
     // Where the scan stops: in front of a unit that never comes back, and in front of
     // one whose Latin a rest may follow when the Latin of the next unit may begin it (a
-    // bit for each of the first fifteen first units of a rest, the last for all the
+    // bit for each of the first six first units of a rest, the seventh for all the
     // others). A unit whose Latin is empty may join its neighbours, so it may begin any.
-    stops_.before.assign(0x10000, 0);
-    stops_.after.assign(0x10000, SinglePassConverter::Stops::kAlways);
+    stops_.bits.assign(0x10000, SinglePassConverter::Stops::kAlways);
     for (std::size_t k = 1; k < latin_.size(); ++k) {
-      std::uint16_t& before = stops_.before[units_[k]];
-      if (code_[units_[k]] == kLost) before = SinglePassConverter::Stops::kAlways;
+      unsigned before = code_[units_[k]] == kLost ? SinglePassConverter::Stops::kAlways : 0;
       for (const std::u16string& rest : follows_[k]) before |= StarterBit(rest[0], starters);
+      stops_.bits[units_[k]] |= static_cast<std::uint16_t>(before << 8);
     }
     for (const char16_t sign : {kSeparator, kMark}) {
-      stops_.before[sign] = SinglePassConverter::Stops::kAlways;
+      stops_.bits[sign] |= SinglePassConverter::Stops::kAlways << 8;
     }
     for (std::size_t u = 0; u < 0x10000; ++u) {
       const std::uint8_t k = index_[u];
       if (k != 0 && latin_[k].empty()) {
-        stops_.after[u] = 0xFFFF;
+        stops_.bits[u] |= 0x7F;
         continue;
       }
       const char16_t first = k == 0 ? static_cast<char16_t>(u) : latin_[k][0];
       if (std::find(starters.begin(), starters.end(), first) != starters.end()) {
-        stops_.after[u] |= StarterBit(first, starters);
+        stops_.bits[u] |= StarterBit(first, starters);
       }
     }
     usable_ = true;
@@ -365,6 +364,30 @@ class Screen {
     const std::uint8_t c = code_[text[i]];
     return c >= kCheck && !Continued(text, i, c - kCheck, final);
   }
+  // Whether the plain Latin of the piece around the unit at `i`, where the scan stopped
+  // and which Clears does not clear, surely does not come back: the way back, right up
+  // to the unit, there takes a search string that gives another unit in its place.
+  bool SurelyLost(std::u16string_view text, std::size_t i) const {
+    const char16_t u = text[i];
+    if (IsSign(u)) return false;  // a mark at the very end stands for itself
+    const std::uint8_t k = index_[u];
+    const bool copied = k == 0 || k >= first_copied_;
+    const std::u16string_view own = LatinOf(text[i]);
+    if (own.empty() || std::any_of(own.begin(), own.end(), IsSign)) return false;
+    const auto gives_another = [&](const Replacement& r) {
+      return copied || r.insert.size() != 1 || r.insert[0] != u;
+    };
+    for (const Replacement& r : back_) {
+      if (own.substr(0, r.search.size()) == r.search) return gives_another(r);
+      if (r.search.size() > own.size() && r.search.substr(0, own.size()) == own) {
+        const Answer follows = Follows(text, i, std::u16string_view(r.search).substr(own.size()));
+        if (follows == Answer::kUnknown) return false;
+        if (follows == Answer::kYes) return gives_another(r);
+      }
+    }
+    return false;
+  }
+
   // The Latin of one unit, and the length of the Latin of a text.
   std::u16string_view LatinOf(const char16_t& u) const {
     const std::uint8_t k = index_[u];
@@ -420,8 +443,25 @@ class Screen {
       found = starters.end() - 1;
     }
     const auto bit = static_cast<std::size_t>(found - starters.begin());
-    return static_cast<std::uint16_t>(1u << std::min<std::size_t>(bit, 14));
+    return static_cast<std::uint16_t>(1u << std::min<std::size_t>(bit, 6));
   }
+  // Whether the Latin of the units after `i` goes on with `rest`: kYes, kNo, or kUnknown
+  // where the text ends first or a dropped letter may join its neighbours.
+  enum class Answer { kYes, kNo, kUnknown };
+  Answer Follows(std::u16string_view text, std::size_t i, std::u16string_view rest) const {
+    std::size_t at = 0;
+    for (std::size_t j = i + 1; at < rest.size(); ++j) {
+      if (j >= text.size()) return Answer::kUnknown;
+      const std::uint8_t k = index_[text[j]];
+      if (k != 0 && latin_[k].empty()) return Answer::kUnknown;
+      const std::u16string_view next = k == 0 ? text.substr(j, 1) : latin_[k];
+      const std::size_t m = std::min(next.size(), rest.size() - at);
+      if (next.substr(0, m) != rest.substr(at, m)) return Answer::kNo;
+      at += m;
+    }
+    return Answer::kYes;
+  }
+
   // Whether the Latin after the unit at `i` goes on with the rest of a search string
   // that would be taken there first.
   bool Continued(std::u16string_view text, std::size_t i, std::size_t k, bool final) const {
@@ -792,7 +832,10 @@ class LosslessLatinWriter::Writer {
       std::size_t end = doubt + 1;
       while (end < n && !(k_[text[end - 1]] & kStill)) ++end;
       out.Keep(out.size() - p_.screen.LatinLength(text.substr(begin, doubt - begin)));
-      if (!Piece(text.substr(begin, end - begin), final && end == n, false, out)) return false;
+      if (!Piece(text.substr(begin, end - begin), final && end == n, false, out,
+                 p_.screen.SurelyLost(text, doubt))) {
+        return false;
+      }
       written = done = end;
     }
     return true;
@@ -973,12 +1016,13 @@ class LosslessLatinWriter::Writer {
   // with separators where pairs of letters need them, with separators between all
   // letters, with a mark before every character that is not still. `end`: the text or
   // the stretch ends after it; `forced`: a separator follows it.
-  bool Piece(std::u16string_view x, bool end, bool forced, UnitBuffer& out) {
+  bool Piece(std::u16string_view x, bool end, bool forced, UnitBuffer& out,
+             bool surely_lost = false) {
     // Marks change nothing in a piece that holds nothing to mark.
     const bool marks = std::any_of(x.begin(), x.end(), [&](char16_t c) {
       return k_[c] & kCyrLetter ? p_.Escaped(c) : p_.run_letters[c] || IsSign(c);
     });
-    for (int level = 0; level <= 4; ++level) {
+    for (int level = surely_lost ? 1 : 0; level <= 4; ++level) {
       if (level == 1 && !marks) continue;
       candidate_.clear();
       if (!Candidate(x, level, candidate_)) continue;

@@ -177,21 +177,24 @@ class SinglePassConverter::Scan {
         candidates_(conv.candidates_.data()),
         quick_(conv.quick_.data()),
         units_(conv.units_.data()),
-        before_(stops ? stops->before.data() : nullptr),
-        after_(stops ? stops->after.data() : nullptr),
-        end_bits_(final ? Stops::kAlways : 0xFFFF) {}
+        stop_bits_(stops ? stops->bits.data() : nullptr),
+        final_(final) {}
 
   // Writes the result into `out` from `base` on and gives its length, or npos when it
   // outgrows ResultLimit of the text. `out` only ever grows: what lies beyond the
   // result is left for the caller to cut off or to write over next time.
   std::size_t Run(std::u16string& out, std::size_t base, std::size_t limit) const {
     // Copying the ASCII tables costs more than a short text's whole scan.
-    if (before_) {
-      return n_ >= kCopyTablesFrom ? RunWith<true, true>(out, base, limit)
-                                   : RunWith<false, true>(out, base, limit);
+    if (stop_bits_) {
+      if (final_) {
+        return n_ >= kCopyTablesFrom ? RunWith<true, kStopsFinal>(out, base, limit)
+                                     : RunWith<false, kStopsFinal>(out, base, limit);
+      }
+      return n_ >= kCopyTablesFrom ? RunWith<true, kStopsMore>(out, base, limit)
+                                   : RunWith<false, kStopsMore>(out, base, limit);
     }
-    return n_ >= kCopyTablesFrom ? RunWith<true, false>(out, base, limit)
-                                 : RunWith<false, false>(out, base, limit);
+    return n_ >= kCopyTablesFrom ? RunWith<true, kNoStops>(out, base, limit)
+                                 : RunWith<false, kNoStops>(out, base, limit);
   }
   // Where the last Run stopped: n_ when it converted the whole text.
   std::size_t stopped() const { return stopped_; }
@@ -200,9 +203,10 @@ class SinglePassConverter::Scan {
   static constexpr std::size_t kCopyTablesFrom = 512;
   static constexpr std::size_t kFirstBlock = 256;
 
-  template <bool kCopyTables, bool kStops>
+  // Without stops, with stops in a text that more text may follow, or in the last text.
+  static constexpr int kNoStops = 0, kStopsMore = 1, kStopsFinal = 2;
+  template <bool kCopyTables, int kStops>
   std::size_t RunWith(std::u16string& out, std::size_t base, std::size_t limit) const;
-  bool StopsAt(std::size_t p) const;
 
   struct At {
     std::size_t p;
@@ -222,9 +226,8 @@ class SinglePassConverter::Scan {
   const Candidate* const candidates_;
   const Quick* const quick_;
   const char16_t* const units_;
-  const std::uint16_t* const before_;
-  const std::uint16_t* const after_;
-  const std::uint16_t end_bits_;
+  const std::uint16_t* const stop_bits_;
+  const bool final_;
 };
 
 // The first candidate of [taken, stop) that occurs at p, or stop.
@@ -295,15 +298,7 @@ inline SinglePassConverter::Scan::At SinglePassConverter::Scan::Step(std::uint32
   return {p + 1 + rest, o};
 }
 
-// Whether the scan stops in front of the unit at p. The test takes the same way for
-// every unit, so that the processor never guesses wrong at the units that only may stop
-// it, which are many.
-inline bool SinglePassConverter::Scan::StopsAt(std::size_t p) const {
-  const std::uint16_t next = p + 1 < n_ ? after_[s_[p + 1]] : end_bits_;
-  return (before_[s_[p]] & next) != 0;
-}
-
-template <bool kCopyTables, bool kStops>
+template <bool kCopyTables, int kStops>
 std::size_t SinglePassConverter::Scan::RunWith(std::u16string& target, std::size_t base,
                                                std::size_t result_limit) const {
   stopped_ = n_;
@@ -314,6 +309,15 @@ std::size_t SinglePassConverter::Scan::RunWith(std::u16string& target, std::size
   const std::size_t n = n_;
   const std::uint32_t* const lookup = lookup_;
   const Candidate* const candidates = candidates_;
+  // Held here, where the loop keeps them in registers, as it does not through `this`. The
+  // stop test takes the same way for every unit, so that the processor never guesses
+  // wrong at the units that only may stop the scan, which are many.
+  const std::uint16_t* const bits = stop_bits_;
+  constexpr unsigned end_of_text = kStops == kStopsFinal ? Stops::kAlways : 0xFF;
+  const auto stops_at = [&](std::size_t at) {
+    const unsigned next = at + 1 < n ? bits[s[at + 1]] : end_of_text;
+    return ((bits[s[at]] >> 8) & next) != 0;
+  };
   // The ASCII tables copied onto the stack: the loop then reads them at fixed offsets
   // from the stack pointer instead of through a register of its own, which it needs
   // for the scan (about a tenth fewer instructions into Cyrillic).
@@ -382,8 +386,8 @@ std::size_t SinglePassConverter::Scan::RunWith(std::u16string& target, std::size
           ++p;
           continue;
         }
-        if constexpr (kStops) {
-          if (StopsAt(p)) {
+        if constexpr (kStops != kNoStops) {
+          if (stops_at(p)) {
             stopped_ = p;
             p = n;
             break;
@@ -401,13 +405,17 @@ std::size_t SinglePassConverter::Scan::RunWith(std::u16string& target, std::size
         wide += c >= 128;
       }
     }
+    // With stops, the bits of the unit at p, carried from one unit to the next.
+    unsigned here = kStops != kNoStops && p < end ? bits[s[p]] : 0;
     while (p < end) {
-      if constexpr (kStops) {
-        if (StopsAt(p)) {
+      if constexpr (kStops != kNoStops) {
+        const unsigned next = p + 1 < n ? bits[s[p + 1]] : end_of_text;
+        if ((here >> 8) & next) {
           stopped_ = p;
           p = n;
           break;
         }
+        here = next;
       }
       const std::uint32_t e = lookup[s[p]];
       if (e < kInsert) {
@@ -427,6 +435,9 @@ std::size_t SinglePassConverter::Scan::RunWith(std::u16string& target, std::size
       }
       leads += e >= kCandidates && s[p] < 128;
       const At at = Step(e, p, o, w);
+      if constexpr (kStops != kNoStops) {
+        if (at.p != p + 1 && at.p < n) here = bits[s[at.p]];
+      }
       p = at.p;
       o = at.o;
     }

@@ -44,14 +44,15 @@ class SinglePassConverter {
   bool ConvertAppend(std::u16string_view text, UnitBuffer& out, std::size_t limit) const;
 
   // Units a scan stops in front of instead of converting them, for a caller that looks
-  // closer at a few places of a text and takes the scan's word for the rest: the scan
-  // stops in front of a unit when its bits in `before` meet those in `after` of the unit
-  // after it. Every unit's `after` holds kAlways, so a unit whose `before` holds it
-  // always stops the scan; the end of a text that more text may follow has every bit.
+  // closer at a few places of a text and takes the scan's word for the rest. Each unit
+  // has two sets of bits: those in front of which it stops (the high byte of its entry
+  // in `bits`) and those it stands for as the unit after another (the low byte). The
+  // scan stops in front of a unit whose first set meets the second set of the unit after
+  // it. Every unit's second set holds kAlways, so a unit whose first set holds it always
+  // stops the scan; the end of a text that more text may follow holds every bit.
   struct Stops {
-    static constexpr std::uint16_t kAlways = 0x8000;
-    std::vector<std::uint16_t> before;  // an entry for every unit
-    std::vector<std::uint16_t> after;
+    static constexpr std::uint16_t kAlways = 0x80;
+    std::vector<std::uint16_t> bits;  // an entry for every unit
   };
   // Appends the conversion of `text` up to the first unit in front of which `stops`
   // stop the scan, and gives how many units it converted (text.size() when none stops
