@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontInfo>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include "tests/ui/qt_printers.h"
 #include "tests/ui/window_access.h"
 #include "ui/about/about_window.h"
+#include "ui/widgets/fonts.h"
 
 namespace kirlator::ui {
 namespace {
@@ -171,6 +173,8 @@ TEST_F(About, FontsOfTheTitleButtonAndContactLine) {
       bool bold;
       bool underline;
     };
+    // The face Qt gives for the name, through the program's substitutions.
+    const QString sans = QFontInfo(QFont(QString::fromUtf16(kSansSerifFontName))).family();
     const Row rows[] = {
         {"Label1", ui.Label1->font(), 9.75, true, false},
         {"Text1", ui.Text1->font(), 8.25, false, true},
@@ -178,7 +182,7 @@ TEST_F(About, FontsOfTheTitleButtonAndContactLine) {
     };
     for (const Row& row : rows) {
       SCOPED_TRACE(row.control);
-      EXPECT_EQ(row.font.family(), QStringLiteral("MS Sans Serif"));
+      EXPECT_EQ(row.font.family(), sans);
       EXPECT_DOUBLE_EQ(row.font.pointSizeF(), row.points);
       EXPECT_EQ(row.font.bold(), row.bold);
       EXPECT_EQ(row.font.underline(), row.underline);

@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -385,7 +386,8 @@ TEST_F(StatusWindow, FontListStartsAtTwelve) {
   for (int i = 0; i < 7; ++i) EXPECT_EQ(list.itemText(i), QString::number(8 + i));
   EXPECT_FALSE(list.isEditable());
   EXPECT_EQ(list.toolTip(), QStringLiteral("Размер шрифта"));
-  EXPECT_EQ(list.font().family(), QStringLiteral("MS Sans Serif"));
+  EXPECT_EQ(list.font().family(),
+            QFontInfo(QFont(QString::fromUtf16(kSansSerifFontName))).family());
   EXPECT_TRUE(list.font().bold());
   EXPECT_EQ(list.palette().color(QPalette::ButtonText), QColor(0, 0, 255));
   EXPECT_EQ(list.currentText(), QStringLiteral("12"));

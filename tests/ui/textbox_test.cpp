@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -11,6 +12,7 @@
 #include <memory>
 
 #include "tests/ui/qt_printers.h"
+#include "ui/widgets/fonts.h"
 
 namespace kirlator::ui {
 namespace {
@@ -353,7 +355,8 @@ TEST(TextBox, RefusesWhatIsDraggedOntoIt) {
 
 TEST(TextBox, PaneAppearance) {
   TextBox box;
-  EXPECT_EQ(box.font().family(), QStringLiteral("Courier New Cyr"));
+  RegisterFontSubstitutions();
+  EXPECT_EQ(box.font().family(), QFontInfo(QFont(QString::fromUtf16(kPaneFontName))).family());
   EXPECT_EQ(box.FontSize(), 12.0);
   EXPECT_EQ(box.palette().color(QPalette::Text), QColor(0, 0, 255));
   EXPECT_EQ(box.lineWrapMode(), QPlainTextEdit::NoWrap);
