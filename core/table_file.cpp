@@ -533,7 +533,7 @@ TableReport ReadTableFile(TranslitTable& table, const fs::path& path) {
   }
 }
 
-TableReport LoadTableFile(TranslitTable& table, const fs::path& path) {
+TableReport LoadTableFile(TranslitTable& table, const fs::path& path, MissingTable missing) {
   TableReport report;
   report.path = path;
   try {
@@ -555,6 +555,12 @@ TableReport LoadTableFile(TranslitTable& table, const fs::path& path) {
       return report;
     }
     if (!fs::is_regular_file(status)) {
+      if (missing == MissingTable::WriteLater) {
+        UseBuiltinRows(table);
+        report.outcome = TableReport::Outcome::Created;
+        report.write_pending = true;
+        return report;
+      }
       ec = WriteDefaultTable(table, path);
       if (ec) {
         report.outcome = TableReport::Outcome::WriteFailed;
@@ -611,6 +617,24 @@ TableReport LoadTableFile(TranslitTable& table, const fs::path& path) {
     report.outcome = TableReport::Outcome::ReadFailed;
     SetError(report, std::make_error_code(std::errc::not_enough_memory));
     return report;
+  }
+}
+
+void WritePendingTable(TableReport& report) {
+  if (!report.write_pending) return;
+  report.write_pending = false;
+  std::error_code ec;
+  try {
+    // A file that has appeared since (the table editor's) is the user's: it is kept,
+    // and read at the next start.
+    if (fs::is_regular_file(report.path, ec)) return;
+    ec = WriteWholeFile(report.path, BuiltinTableFileBytes());
+  } catch (const std::exception&) {
+    ec = std::make_error_code(std::errc::not_enough_memory);
+  }
+  if (ec) {
+    report.outcome = TableReport::Outcome::WriteFailed;
+    SetError(report, ec);
   }
 }
 

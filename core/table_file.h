@@ -70,9 +70,18 @@ struct TableReport {
   std::error_code error;  // Failure::SystemError: the system's error
   utf8::TextEncoding encoding = utf8::TextEncoding::Cp1251;  // how the file was read
 
+  // Created by LoadTableFile(..., MissingTable::WriteLater): the file is still to be
+  // written by WritePendingTable.
+  bool write_pending = false;
+
   // The table came from the file.
   bool ok() const { return outcome == Outcome::UsedFile; }
 };
+
+// When LoadTableFile writes the built-in rows into a table file that is not there: at
+// once, or when the caller calls WritePendingTable (a window writes it once its first
+// frame is on the screen, so that a first start does not wait for the disk).
+enum class MissingTable { WriteNow, WriteLater };
 
 // Fills all four columns from the file at `path`, or from the built-in rows, and ends
 // with the case derivation. Never throws; any bytes in the file are handled. Reads no
@@ -84,7 +93,17 @@ struct TableReport {
 // data) makes the file unusable, as does UTF-16 that does not decode. An unusable file is first
 // kept as PATH.bak (or PATH.bak1, PATH.bak2, ... when that exists) and then rewritten; when no
 // backup can be made, it is not rewritten.
-TableReport LoadTableFile(TranslitTable& table, const std::filesystem::path& path);
+// With MissingTable::WriteLater a missing file leaves the table the built-in one and the
+// report Created with write_pending set; every other case is the same as WriteNow.
+TableReport LoadTableFile(TranslitTable& table, const std::filesystem::path& path,
+                          MissingTable missing = MissingTable::WriteNow);
+
+// Writes the built-in rows into the file of a report with write_pending set (and clears
+// it), exactly as LoadTableFile would have, unless a file of that name has appeared
+// since, which is kept: where writing fails, the report becomes WriteFailed with the
+// system's error, the table staying the built-in one. Does nothing for any other report.
+// Never throws.
+void WritePendingTable(TableReport& report);
 
 // Reads the table at `path` by the rules of LoadTableFile, without its recovery: it never
 // creates, repairs, backs up or rewrites anything. On success all four columns are

@@ -336,6 +336,50 @@ TEST(TableFile, FailedWriteLeavesTheOldFileAndNoTemporary) {
   EXPECT_TRUE(Names(empty.path()).empty());
 }
 
+TEST(TableFile, MissingFileWrittenLaterIsTheSameFile) {
+  ScratchDir dir;
+  const fs::path file = dir / "KIRLATOR.CHR";
+  TranslitTable t;
+  TableReport r = LoadTableFile(t, file, MissingTable::WriteLater);
+  EXPECT_EQ(r.outcome, Outcome::Created);
+  EXPECT_TRUE(r.write_pending);
+  EXPECT_EQ(t, Derived());
+  EXPECT_FALSE(fs::exists(file)) << "nothing written yet";
+  WritePendingTable(r);
+  EXPECT_FALSE(r.write_pending);
+  EXPECT_EQ(r.outcome, Outcome::Created);
+  EXPECT_EQ(r.failure, TableReport::Failure::None);
+  EXPECT_EQ(ReadBytes(file), BuiltinTableFileBytes());
+  EXPECT_EQ(Names(dir.path()), std::set<std::string>{"KIRLATOR.CHR"});
+  // Once written, a report writes nothing again; a file already there is never pending.
+  WriteBytes(file, "changed since");
+  WritePendingTable(r);
+  EXPECT_EQ(ReadBytes(file), "changed since");
+  const std::string users = BuiltinTableFileBytes() + "\xE0 a\r\n";
+  WriteBytes(file, users);
+  TranslitTable again;
+  TableReport used = LoadTableFile(again, file, MissingTable::WriteLater);
+  EXPECT_EQ(used.outcome, Outcome::UsedFile);
+  EXPECT_FALSE(used.write_pending);
+  WritePendingTable(used);
+  EXPECT_EQ(ReadBytes(file), users);
+}
+
+TEST(TableFile, FileThatAppearsBeforeThePendingWriteIsKept) {
+  ScratchDir dir;
+  const fs::path file = dir / "KIRLATOR.CHR";
+  TranslitTable t;
+  TableReport r = LoadTableFile(t, file, MissingTable::WriteLater);
+  ASSERT_TRUE(r.write_pending);
+  const std::string edited = BuiltinTableFileBytes().replace(0, 3, "\xE0 o");
+  WriteBytes(file, edited);
+  WritePendingTable(r);
+  EXPECT_FALSE(r.write_pending);
+  EXPECT_EQ(r.outcome, Outcome::Created);
+  EXPECT_EQ(ReadBytes(file), edited);
+  EXPECT_EQ(t, Derived()) << "the table stays the one the start took";
+}
+
 TEST(TableFile, FilesThatCannotBeWrittenLeaveTheBuiltinRows) {
   ScratchDir dir;
   WriteBytes(dir / "plain-file", "not a folder");
@@ -359,6 +403,17 @@ TEST(TableFile, FilesThatCannotBeWrittenLeaveTheBuiltinRows) {
     EXPECT_EQ(r.failure, TableReport::Failure::SystemError);
     EXPECT_EQ(r.error, c.error);
     EXPECT_EQ(t, Derived());
+    // Written later, the same failure is reported then.
+    TranslitTable later;
+    TableReport pending = LoadTableFile(later, c.path, MissingTable::WriteLater);
+    EXPECT_EQ(pending.outcome, Outcome::Created);
+    EXPECT_TRUE(pending.write_pending);
+    WritePendingTable(pending);
+    EXPECT_FALSE(pending.write_pending);
+    EXPECT_EQ(pending.outcome, Outcome::WriteFailed);
+    EXPECT_EQ(pending.failure, TableReport::Failure::SystemError);
+    EXPECT_EQ(pending.error, c.error);
+    EXPECT_EQ(later, Derived());
   }
   EXPECT_TRUE(fs::is_directory(dir / "KIRLATOR.CHR"));
   EXPECT_TRUE(fs::is_empty(dir / "KIRLATOR.CHR"));

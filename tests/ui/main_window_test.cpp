@@ -247,6 +247,38 @@ TEST_F(MainWindowTest, TableTroubleIsToldInABoxAndInPanelOneOnceShown) {
   EXPECT_EQ(Panel1(), QStringLiteral("Готов к работе"));
 }
 
+// A first start takes the built-in rows at once and writes them into the new table file
+// once the window is up, not before its first frame; a window that is never shown
+// writes it when it goes.
+TEST_F(MainWindowTest, FirstStartWritesTheTableFileOnceShown) {
+  std::vector<MessageBoxRequest> boxes;
+  const ScopedMessageBoxHandler answer([&](const MessageBoxRequest& r) {
+    boxes.push_back(r);
+    return QMessageBox::Ok;
+  });
+  const auto fileBytes = [this] {
+    QFile file(table_path_);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+  };
+  Make();
+  EXPECT_FALSE(QFile::exists(table_path_)) << "written before the window is shown";
+  EXPECT_EQ(MainWindowTestAccess::table(*form_), BuiltinTable());
+  form_->show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(fileBytes(), BuiltinTableFileBytes());
+  EXPECT_EQ(MainWindowTestAccess::tableReport(*form_).outcome, TableReport::Outcome::Created);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(Panel1(), QStringLiteral("Готов к работе"));
+  form_.reset();
+
+  table_path_ = dir_.filePath(QStringLiteral("NEVER.CHR"));
+  Make();
+  EXPECT_FALSE(QFile::exists(table_path_));
+  form_.reset();
+  EXPECT_EQ(fileBytes(), BuiltinTableFileBytes());
+  EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(MainWindowTest, MenuBarAsTheTable) {
   MainWindow& form = Make();
   const MainWindowParts ui(form);

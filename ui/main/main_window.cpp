@@ -72,7 +72,8 @@ MainWindow::MainWindow(StartupOptions options, QWidget* parent)
   load();
 }
 
-MainWindow::~MainWindow() = default;
+// A window that was never shown still leaves its table file behind.
+MainWindow::~MainWindow() { WritePendingTable(tableReport_); }
 
 void MainWindow::createActions() {
   const auto action = [this](const char* name, const QString& caption) {
@@ -270,7 +271,9 @@ void MainWindow::load() {
     tableReport_.path = options_.table_path;
     tableNamed_ = true;
   } else if (settings_.table == WindowSettings::Table::Own || !useTable(settings_, &problem)) {
-    tableReport_ = LoadTableFile(table_, ownTablePath());
+    // A missing file is written once the window is up (afterFirstShow), before anything
+    // is told about it: a first start does not wait for the disk.
+    tableReport_ = LoadTableFile(table_, ownTablePath(), MissingTable::WriteLater);
     SortTable(table_);
   }
   if (!problem.isEmpty()) {
@@ -406,10 +409,12 @@ void MainWindow::paintEvent(QPaintEvent* event) {
   });
 }
 
-// Once the window is up, where the user sees it: what went wrong with the table file,
-// in short in the status bar and in full in a box (a usual start says nothing), then the
-// file named on the command line, opened as the open command opens one.
+// Once the window is up, where the user sees it: the table file written where there was
+// none (see load), then what went wrong with it, in short in the status bar and in full
+// in a box (a usual start says nothing), then the file named on the command line, opened
+// as the open command opens one.
 void MainWindow::afterFirstShow() {
+  WritePendingTable(tableReport_);
   if (unloaded_) return;
   const QString status = TableStatusText(tableReport_);
   if (!status.isEmpty()) statusBar_->SetPanelText(StatusPanel::Message, status);

@@ -133,6 +133,8 @@ void MainWindow::saveSettings() {
 }
 
 void MainWindow::showSettings() {
+  // The dialog's table editor reads and writes the own table file.
+  WritePendingTable(tableReport_);
   SettingsDialogParts parts;
   parts.settings = settings_;
   parts.own_table = ownTablePath();
