@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QBitmap>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFontInfo>
 #include <QKeyEvent>
@@ -17,14 +18,17 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "core/table_file.h"
 #include "core/translit_table.h"
+#include "tests/ui/paint_log.h"
 #include "tests/ui/qt_printers.h"
 #include "tests/ui/window_access.h"
 #include "ui/main/image_list.h"
@@ -522,6 +526,66 @@ TEST_F(MainWindowTest, WhileAConversionRuns) {
   ProgressSurface reference;
   reference.Draw(100);
   EXPECT_EQ(ui.Picture1->Image(), reference.Image());
+}
+
+// A conversion over within a frame of its 0 % being shown draws every step, but paints
+// none of them: the screen goes from the 0 % straight to the result.
+TEST_F(MainWindowTest, ShortConversionPaintsOnlyItsStart) {
+  MainWindow& form = MakeShown();
+  const MainWindowParts ui(form);
+  ui.Text1->SetText(QStringLiteral("щука"));
+  const PaintLog log(ui.Picture1);
+  std::vector<int> drawn;
+  OnDraw([&](int n) { drawn.push_back(n); });
+  QElapsedTimer took;
+  took.start();
+  ui.MnuKodCyrLat->trigger();
+  const qint64 ms = took.elapsed();
+  EXPECT_EQ(drawn, kProgress);
+  EXPECT_EQ(ui.Text2->Text(), QStringLiteral("schuka"));
+  ASSERT_FALSE(log.Painted().empty()) << "the progress was never shown";
+  EXPECT_EQ(log.Painted().front(), 0);
+  // Only a machine too slow to convert four letters within a frame paints a step.
+  if (ms < 16) {
+    EXPECT_EQ(log.Painted(), std::vector<int>{0}) << "took " << ms << " ms";
+  }
+}
+
+// A long conversion (each row held up here for a few milliseconds, as a long text on a
+// slow machine holds it) shows its progress on the screen frame by frame, a later step
+// each time, and Stop ends it as before.
+TEST_F(MainWindowTest, LongConversionShowsItsProgressAndStops) {
+  MainWindow& form = MakeShown();
+  const MainWindowParts ui(form);
+  ui.Text1->SetText(QStringLiteral("привет"));
+  ui.Text2->SetText(QStringLiteral("прежний"));
+  const PaintLog log(ui.Picture1);
+  std::vector<int> drawn;
+  bool stopped = false;
+  OnDraw([&](int n) {
+    drawn.push_back(n);
+    QThread::msleep(3);
+    if (!stopped && !log.Painted().empty() && log.Painted().back() >= 30) {
+      stopped = true;
+      InNextYield([&] { ui.MnuKodStop->trigger(); });
+    }
+  });
+  ui.MnuKodCyrLat->trigger();
+
+  ASSERT_TRUE(stopped) << "the screen never showed 30 % or more";
+  const std::vector<int>& painted = log.Painted();
+  EXPECT_EQ(painted.front(), 0);
+  EXPECT_TRUE(std::adjacent_find(painted.begin(), painted.end(), std::greater_equal<>()) ==
+              painted.end())
+      << "a paint showed no later step than the one before";
+  EXPECT_GE(painted.size(), 3u) << "0 %, some step between, and the one that was stopped at";
+  EXPECT_LE(painted.size(), drawn.size() / 2) << "more than one step a frame was painted";
+  ASSERT_FALSE(drawn.empty());
+  EXPECT_LT(drawn.back(), 100) << "the pass went on to its end after the Stop";
+  EXPECT_EQ(ui.Text2->Text(), QString());
+  EXPECT_FALSE(form.isConverting());
+  EXPECT_FALSE(ui.Picture1->isVisible());
+  EXPECT_EQ(form.pointer(), MainWindow::Pointer::Default);
 }
 
 TEST_F(MainWindowTest, EmptySourceChangesNothing) {

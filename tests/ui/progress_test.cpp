@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPixmap>
+#include <QTest>
 #include <QWidget>
 #include <cmath>
+#include <vector>
 
+#include "tests/ui/paint_log.h"
 #include "tests/ui/qt_printers.h"
 #include "ui/main/progress_surface.h"
 #include "ui/widgets/fonts.h"
@@ -162,6 +168,46 @@ TEST_F(Surface, DrawingWhileHiddenShowsWhenShown) {
   EXPECT_EQ(on_screen.copy(area), surface_->Image().convertToFormat(QImage::Format_RGB32));
   // The border lies outside the drawing area.
   EXPECT_EQ(area, surface_->rect().adjusted(2, 2, -2, -2));
+}
+
+// Steps drawn in a burst reach the screen once the frame after the last paint is over,
+// as the last of them; a drawing left waiting when the surface is hidden is not painted.
+TEST_F(Surface, PaintsAtMostOneDrawingAFrame) {
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&host_));
+  PaintLog log(surface_);
+  const auto wait_for_paints = [&log](std::size_t n) {
+    const QDeadlineTimer deadline(5000);
+    while (log.Painted().size() < n && !deadline.hasExpired()) QTest::qWait(5);
+  };
+  surface_->Draw(0);
+  surface_->show();
+  wait_for_paints(1);
+  ASSERT_EQ(log.Painted(), std::vector<int>{0});
+
+  QElapsedTimer burst;
+  burst.start();
+  for (int n : {3, 6, 9}) {
+    surface_->Draw(n);
+    QCoreApplication::processEvents();
+  }
+  // Only a machine too slow to draw three steps within a frame paints one of them now.
+  if (burst.elapsed() < 16) {
+    EXPECT_EQ(log.Painted(), std::vector<int>{0}) << "a step within the frame was painted";
+  }
+  wait_for_paints(2);
+  ASSERT_GE(log.Painted().size(), 2u);
+  EXPECT_EQ(log.Painted().back(), 9) << "the last drawing is not what the screen shows";
+
+  const std::size_t before = log.Painted().size();
+  surface_->Draw(12);
+  surface_->hide();
+  QTest::qWait(60);
+  EXPECT_EQ(log.Painted().size(), before) << "the hidden surface was painted";
+  // Shown again, it shows its last drawing at once.
+  surface_->show();
+  wait_for_paints(before + 1);
+  ASSERT_GT(log.Painted().size(), before);
+  EXPECT_EQ(log.Painted().back(), 12);
 }
 
 }  // namespace

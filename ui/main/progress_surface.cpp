@@ -48,6 +48,8 @@ ProgressSurface::ProgressSurface(QWidget* parent) : QWidget(parent) {
   setMouseTracking(true);
   hide();
   ensureImage();
+  frameOver_.setSingleShot(true);
+  connect(&frameOver_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
 }
 
 QRect ProgressSurface::DrawingArea() const {
@@ -81,14 +83,32 @@ void ProgressSurface::Draw(int percent) {
     const int bottom = static_cast<int>(std::lround(std::max(0.0, y2)));
     MergePenNotDestination(image_, QRect(0, 0, right, bottom), qRgb(0, 0, 0));
   }
-  update();
+  repaintOnScreen();
   emit Drawn(percent);
 }
 
+void ProgressSurface::repaintOnScreen() {
+  // A hidden surface shows its image when it is shown.
+  if (!isVisible()) return;
+  const qint64 since = painted_.isValid() ? painted_.elapsed() : kFrameMs;
+  if (since >= kFrameMs)
+    update();
+  else if (!frameOver_.isActive())
+    frameOver_.start(static_cast<int>(kFrameMs - since));
+}
+
 void ProgressSurface::paintEvent(QPaintEvent*) {
+  // Whatever asked for this paint, it shows the last drawing.
+  painted_.start();
+  frameOver_.stop();
   QPainter p(this);
   qDrawWinPanel(&p, rect(), palette(), /*sunken=*/true);
   p.drawImage(DrawingArea().topLeft(), image_);
+}
+
+void ProgressSurface::hideEvent(QHideEvent* event) {
+  frameOver_.stop();
+  QWidget::hideEvent(event);
 }
 
 void ProgressSurface::mouseMoveEvent(QMouseEvent* event) {

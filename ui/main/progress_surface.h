@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QRect>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 namespace kirlator::ui {
@@ -22,6 +24,13 @@ void MergePenNotDestination(QImage& image, const QRect& rect, QRgb pen);
 // that the surface keeps, so a drawing made while it is hidden or covered shows as soon
 // as it is painted. Its outer size in twips (border included) is 1935 x 285; the drawing
 // area's origin is the top left corner inside the border.
+//
+// The screen shows at most one drawing a frame: a drawing made within a frame of the
+// last one painted is painted once that frame is over, if the surface still shows then.
+// Drawings closer together could not be told apart on the screen, and painting each of
+// them would cost the window more than the conversion that draws them: a conversion of
+// a full pane ends within the frame after its 0 % is shown, a longer one shows its
+// progress frame by frame.
 class ProgressSurface : public QWidget {
   Q_OBJECT
 
@@ -30,7 +39,8 @@ class ProgressSurface : public QWidget {
 
   // Clears the image, prints the caption at the top left in black and, unless the
   // percentage is 0, inverts the bar from (0, 0) to (ProgressBarRight(width), height).
-  // Asks for a repaint; the caller yields so that it happens.
+  // Asks for a repaint, at once or when the frame is over; the caller yields so that it
+  // happens.
   void Draw(int percent);
 
   // The outer size (the Width and Height settings), in twips.
@@ -50,14 +60,21 @@ class ProgressSurface : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
   void ensureImage();
+  void repaintOnScreen();
+
+  // One frame of a screen refreshed 60 times a second, in milliseconds.
+  static constexpr int kFrameMs = 16;
 
   float width_twips_ = 1935;
   float height_twips_ = 285;
   QImage image_;
+  QElapsedTimer painted_;  // since the last paint
+  QTimer frameOver_;       // runs while a drawing waits for the frame to end
 };
 
 }  // namespace kirlator::ui
