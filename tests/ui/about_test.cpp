@@ -17,6 +17,7 @@
 #include <QWindow>
 #include <functional>
 
+#include "tests/ui/font_faces.h"
 #include "tests/ui/palettes.h"
 #include "tests/ui/qt_printers.h"
 #include "tests/ui/window_access.h"
@@ -174,7 +175,7 @@ TEST_F(About, FontsOfTheTitleButtonAndContactLine) {
       bool underline;
     };
     // The face Qt gives for the name, through the program's substitutions.
-    const QString sans = QFontInfo(QFont(QString::fromUtf16(kSansSerifFontName))).family();
+    const QString sans = test::FamilyFor(kSansSerifFontName);
     const Row rows[] = {
         {"Label1", ui.Label1->font(), 9.75, true, false},
         {"Text1", ui.Text1->font(), 8.25, false, true},

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "tests/ui/font_faces.h"
 #include "tests/ui/qt_printers.h"
 #include "tests/ui/window_access.h"
 #include "ui/main/clock.h"
@@ -386,8 +387,7 @@ TEST_F(StatusWindow, FontListStartsAtTwelve) {
   for (int i = 0; i < 7; ++i) EXPECT_EQ(list.itemText(i), QString::number(8 + i));
   EXPECT_FALSE(list.isEditable());
   EXPECT_EQ(list.toolTip(), QStringLiteral("Размер шрифта"));
-  EXPECT_EQ(list.font().family(),
-            QFontInfo(QFont(QString::fromUtf16(kSansSerifFontName))).family());
+  EXPECT_EQ(list.font().family(), test::FamilyFor(kSansSerifFontName));
   EXPECT_TRUE(list.font().bold());
   EXPECT_EQ(list.palette().color(QPalette::ButtonText), QColor(0, 0, 255));
   EXPECT_EQ(list.currentText(), QStringLiteral("12"));

@@ -11,6 +11,7 @@
 #include <QTextDocument>
 #include <memory>
 
+#include "tests/ui/font_faces.h"
 #include "tests/ui/qt_printers.h"
 #include "ui/widgets/fonts.h"
 
@@ -355,8 +356,7 @@ TEST(TextBox, RefusesWhatIsDraggedOntoIt) {
 
 TEST(TextBox, PaneAppearance) {
   TextBox box;
-  RegisterFontSubstitutions();
-  EXPECT_EQ(box.font().family(), QFontInfo(QFont(QString::fromUtf16(kPaneFontName))).family());
+  EXPECT_EQ(box.font().family(), test::FamilyFor(kPaneFontName));
   EXPECT_EQ(box.FontSize(), 12.0);
   EXPECT_EQ(box.palette().color(QPalette::Text), QColor(0, 0, 255));
   EXPECT_EQ(box.lineWrapMode(), QPlainTextEdit::NoWrap);
