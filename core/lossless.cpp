@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -242,13 +243,17 @@ bool HoldsSign(std::u16string_view text) {
 
 // What each code unit is to the two conversions of a table.
 std::vector<std::uint8_t> UnitClasses(const TranslitTable& t) {
-  std::vector<std::uint8_t> classes(0x10000, 0);
+  // Every unit is still but the high surrogates, the signs and the letters of the cells.
+  std::vector<std::uint8_t> classes(0x10000, kStill);
+  std::fill(classes.begin() + 0xD800, classes.begin() + 0xDC00, 0);
+  classes[kSeparator] = classes[kMark] = 0;
   const auto add = [&](const auto& column, Side side) {
     for (const std::u16string& cell : column) {
       for (char16_t c : cell) {
         for (char16_t form : {c, ToUpperChar(c), ToLowerChar(c)}) {
           const bool cased = ToUpperChar(form) != ToLowerChar(form);
           std::uint8_t& k = classes[form];
+          k &= ~kStill;
           k |= side.letter;
           if (cased) k |= side.cased;
           if (cased && form == ToUpperChar(form)) k |= side.upper;
@@ -263,21 +268,21 @@ std::vector<std::uint8_t> UnitClasses(const TranslitTable& t) {
   // Context forms search and name letters of their own.
   add(std::array<std::u16string, 1>{FormUnits(t, Direction::ToLatin)}, kCyr);
   add(std::array<std::u16string, 1>{FormUnits(t, Direction::ToCyrillic)}, kLat);
-  for (std::size_t u = 0; u < classes.size(); ++u) {
-    const auto c = static_cast<char16_t>(u);
-    if (!(classes[u] & (kCyrLetter | kLatLetter)) && !IsSign(c) && !IsHigh(c)) {
-      classes[u] |= kStill;
-    }
-  }
   return classes;
 }
 
 // The letters a mark takes a run of: the Latin letters, never a sign.
 std::vector<std::uint8_t> LatinLetters(const std::vector<std::uint8_t>& classes) {
+  // Eight units at a time: the bit of a Latin letter moved down to 1 in each byte.
+  static_assert(kLatLetter == 8);
   std::vector<std::uint8_t> letters(classes.size(), 0);
-  for (std::size_t u = 0; u < classes.size(); ++u) {
-    letters[u] = (classes[u] & kLatLetter) && !IsSign(static_cast<char16_t>(u));
+  for (std::size_t u = 0; u < classes.size(); u += 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, classes.data() + u, 8);
+    eight = (eight >> 3) & 0x0101010101010101u;
+    std::memcpy(letters.data() + u, &eight, 8);
   }
+  letters[kSeparator] = letters[kMark] = 0;
   return letters;
 }
 
@@ -338,16 +343,17 @@ class Screen {
     for (const char16_t sign : {kSeparator, kMark}) {
       stops_.bits[sign] |= SinglePassConverter::Stops::kAlways << 8;
     }
-    for (std::size_t u = 0; u < 0x10000; ++u) {
-      const std::uint8_t k = index_[u];
-      if (k != 0 && latin_[k].empty()) {
-        stops_.bits[u] |= 0x7F;
-        continue;
+    // Only the units of the table and the starters themselves, copied as they are, may
+    // begin a rest.
+    for (std::size_t k = 1; k < latin_.size(); ++k) {
+      if (latin_[k].empty()) {
+        stops_.bits[units_[k]] |= 0x7F;
+      } else if (std::find(starters.begin(), starters.end(), latin_[k][0]) != starters.end()) {
+        stops_.bits[units_[k]] |= StarterBit(latin_[k][0], starters);
       }
-      const char16_t first = k == 0 ? static_cast<char16_t>(u) : latin_[k][0];
-      if (std::find(starters.begin(), starters.end(), first) != starters.end()) {
-        stops_.bits[u] |= StarterBit(first, starters);
-      }
+    }
+    for (const char16_t first : std::vector<char16_t>(starters)) {
+      if (index_[first] == 0) stops_.bits[first] |= StarterBit(first, starters);
     }
     usable_ = true;
   }
