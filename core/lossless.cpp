@@ -4,10 +4,9 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <map>
-#include <mutex>
 #include <optional>
 #include <set>
+#include <unordered_map>
 
 #include "case_aware.h"
 #include "context_forms.h"
@@ -594,15 +593,15 @@ struct LosslessParts {
 
   // Whether a letter's Latin alone comes back as another letter, and whether two letters'
   // Latin written together does: worked out when first asked for, since a text that
-  // comes back plainly never asks.
+  // comes back plainly never asks. Like the conversions' buffers, what is learnt belongs
+  // to the one writer or converter these parts were made for, used by one thread at a
+  // time.
   bool Escaped(char16_t c) const {
-    const std::lock_guard<std::mutex> lock(known_mutex_);
     std::int8_t& known = escaped_[c];
     if (known < 0) known = ComesBack(std::u16string_view(&c, 1)) ? 0 : 1;
     return known == 1;
   }
   bool Separated(char16_t first, char16_t second) const {
-    const std::lock_guard<std::mutex> lock(known_mutex_);
     const std::uint32_t key = std::uint32_t{first} << 16 | second;
     const auto found = separated_.find(key);
     if (found != separated_.end()) return found->second;
@@ -639,9 +638,8 @@ struct LosslessParts {
   std::u16string stand_ins;
 
  private:
-  mutable std::mutex known_mutex_;
   mutable std::vector<std::int8_t> escaped_ = std::vector<std::int8_t>(0x10000, -1);
-  mutable std::map<std::uint32_t, bool> separated_;
+  mutable std::unordered_map<std::uint32_t, bool> separated_;
 };
 
 class LosslessLatinWriter::Writer {
