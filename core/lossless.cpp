@@ -322,6 +322,7 @@ class Screen {
     }
     code_.assign(0x10000, kSafe);
     follows_.resize(latin_.size());
+    reaching_.resize(latin_.size());
     std::vector<char16_t> starters;  // the first units of the rests, a bit each
     for (std::size_t k = 1; k < latin_.size(); ++k) {
       const std::uint8_t verdict = Judge(k);
@@ -382,7 +383,7 @@ class Screen {
     const auto gives_another = [&](const Replacement& r) {
       return copied || r.insert.size() != 1 || r.insert[0] != u;
     };
-    for (const Replacement& r : back_) {
+    for (const Replacement& r : k == 0 ? back_ : reaching_[k]) {
       if (own.substr(0, r.search.size()) == r.search) return gives_another(r);
       if (r.search.size() > own.size() && r.search.substr(0, own.size()) == own) {
         const Answer follows = Follows(text, i, std::u16string_view(r.search).substr(own.size()));
@@ -427,7 +428,11 @@ class Screen {
     if (own.empty()) return kLost;  // a dropped letter: nothing brings it back
     if (std::any_of(own.begin(), own.end(), IsSign)) return kLost;
     for (const Replacement& r : back_) {
-      if (own.substr(0, r.search.size()) == r.search) {
+      const bool prefix = own.substr(0, r.search.size()) == r.search;
+      if (prefix || (r.search.size() > own.size() && r.search.substr(0, own.size()) == own)) {
+        reaching_[k].push_back(r);
+      }
+      if (prefix) {
         // This string occurs wherever the unit stands, and is taken there.
         const bool right =
             !copied && r.search.size() == own.size() && r.insert.size() == 1 && r.insert[0] == u;
@@ -501,6 +506,9 @@ class Screen {
   std::size_t first_copied_ = 0;  // the indices from here on are of units copied as they are
   std::vector<Replacement> back_;
   std::vector<std::vector<std::u16string>> follows_;
+  // The search strings back that may be taken where a unit stands, in their order: those
+  // its Latin begins with, up to the first, and those that begin with its Latin.
+  std::vector<std::vector<Replacement>> reaching_;
   SinglePassConverter::Stops stops_;
 };
 
