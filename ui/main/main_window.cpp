@@ -231,7 +231,11 @@ void MainWindow::createConversionRunner() {
   conversion_ = new ConversionRunner(
       {[this] { return unloaded_; }, [this] { setPointer(Pointer::ArrowAndHourglass); },
        [this](int percent) { progress_->Draw(percent); }, [this] { progress_->show(); },
-       [this] { resultPane_->SetText(QString()); },
+       // An empty pane is left as it is: emptying it again would lay the pane out anew
+       // and redraw it for nothing.
+       [this] {
+         if (resultPane_->Length() != 0) resultPane_->SetText(QString());
+       },
        [this] { return sourcePane_->Text().toStdU16String(); },
        [this](const std::u16string& result) { showResult(result); },
        [this] {

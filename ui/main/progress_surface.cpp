@@ -56,7 +56,7 @@ QRect ProgressSurface::DrawingArea() const {
   return rect().adjusted(kBorder, kBorder, -kBorder, -kBorder);
 }
 
-void ProgressSurface::ensureImage() {
+void ProgressSurface::ensureImage() const {
   const qreal dpr = devicePixelRatioF();
   const QSize device_size = (QSizeF(DrawingArea().size()) * dpr).toSize();
   if (image_.size() == device_size && image_.devicePixelRatio() == dpr) return;
@@ -66,6 +66,20 @@ void ProgressSurface::ensureImage() {
 }
 
 void ProgressSurface::Draw(int percent) {
+  percent_ = percent;
+  made_ = false;
+  repaintOnScreen();
+  emit Drawn(percent);
+}
+
+const QImage& ProgressSurface::Image() const {
+  render();
+  return image_;
+}
+
+void ProgressSurface::render() const {
+  if (made_) return;
+  made_ = true;
   ensureImage();
   image_.fill(palette().color(QPalette::Button));
   {
@@ -73,18 +87,16 @@ void ProgressSurface::Draw(int percent) {
     p.setFont(font());
     p.setPen(Qt::black);
     const QFontMetrics metrics(font());
-    p.drawText(QPointF(0, metrics.ascent()), ProgressCaption(percent));
+    p.drawText(QPointF(0, metrics.ascent()), ProgressCaption(percent_));
   }
-  if (percent != 0) {
+  if (percent_ != 0) {
     const qreal dpr = image_.devicePixelRatio();
-    const double x2 = ProgressBarRight(width_twips_, percent) / kTwipsPerPixel * dpr;
+    const double x2 = ProgressBarRight(width_twips_, percent_) / kTwipsPerPixel * dpr;
     const double y2 = height_twips_ / kTwipsPerPixel * dpr;
     const int right = static_cast<int>(std::lround(std::max(0.0, x2)));
     const int bottom = static_cast<int>(std::lround(std::max(0.0, y2)));
     MergePenNotDestination(image_, QRect(0, 0, right, bottom), qRgb(0, 0, 0));
   }
-  repaintOnScreen();
-  emit Drawn(percent);
 }
 
 void ProgressSurface::repaintOnScreen() {
@@ -103,7 +115,7 @@ void ProgressSurface::paintEvent(QPaintEvent*) {
   frameOver_.stop();
   QPainter p(this);
   qDrawWinPanel(&p, rect(), palette(), /*sunken=*/true);
-  p.drawImage(DrawingArea().topLeft(), image_);
+  p.drawImage(DrawingArea().topLeft(), Image());
 }
 
 void ProgressSurface::hideEvent(QHideEvent* event) {

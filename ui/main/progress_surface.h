@@ -37,18 +37,18 @@ class ProgressSurface : public QWidget {
  public:
   explicit ProgressSurface(QWidget* parent = nullptr);
 
-  // Clears the image, prints the caption at the top left in black and, unless the
-  // percentage is 0, inverts the bar from (0, 0) to (ProgressBarRight(width), height).
-  // Asks for a repaint, at once or when the frame is over; the caller yields so that it
-  // happens.
+  // The drawing of `percent`: the image cleared, the caption printed at the top left in
+  // black and, unless the percentage is 0, the bar from (0, 0) to
+  // (ProgressBarRight(width), height) inverted. Asks for a repaint, at once or when the
+  // frame is over; the caller yields so that it happens.
   void Draw(int percent);
 
   // The outer size (the Width and Height settings), in twips.
   float WidthTwips() const { return width_twips_; }
   float HeightTwips() const { return height_twips_; }
 
-  // The kept image of the drawing area, in device pixels.
-  const QImage& Image() const { return image_; }
+  // The kept image of the drawing area, in device pixels: the last drawing.
+  const QImage& Image() const;
   // The drawing area inside the border, in the widget's pixels.
   QRect DrawingArea() const;
 
@@ -64,7 +64,9 @@ class ProgressSurface : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
-  void ensureImage();
+  void ensureImage() const;
+  // Makes the image of the last drawing, when it has not been made yet.
+  void render() const;
   void repaintOnScreen();
 
   // One frame of a screen refreshed 60 times a second, in milliseconds.
@@ -72,9 +74,13 @@ class ProgressSurface : public QWidget {
 
   float width_twips_ = 1935;
   float height_twips_ = 285;
-  QImage image_;
-  QElapsedTimer painted_;  // since the last paint
-  QTimer frameOver_;       // runs while a drawing waits for the frame to end
+  // A drawing is recorded by Draw and made into the image only when the image is
+  // needed (painted or asked for): the steps that are never painted cost nothing.
+  mutable QImage image_;
+  int percent_ = 0;           // of the last drawing
+  mutable bool made_ = true;  // whether image_ shows it (at first: a blank one)
+  QElapsedTimer painted_;     // since the last paint
+  QTimer frameOver_;          // runs while a drawing waits for the frame to end
 };
 
 }  // namespace kirlator::ui
