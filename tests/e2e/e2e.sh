@@ -52,6 +52,29 @@ LINE='Съешь же ещё этих мягких французских бул
 LINE_LAT="S'esh' zhe eschyo e'tix myagkix francuzskix bulok da vypej chayu. Shirokaya e'lektrifikaciya yuzhnyx gubernij ura"
 for _ in $(seq 655); do printf '%s\n' "$LINE"; done >"$WORK/big.txt"
 for _ in $(seq 655); do printf '%s\n' "$LINE_LAT"; done >"$WORK/big-lat.txt"
+# A conversion of the full pane with the built-in table is over within a few
+# milliseconds, too soon for input sent once its indicator shows. The steps that act
+# during a conversion use a table whose Latin is each letter's spelling 24 times over:
+# the text grows to about 20 times its size row by row, and the conversion takes tens
+# of milliseconds. Its result, worked out here letter by letter (no Latin it inserts
+# holds a Cyrillic letter, so the rows cannot act on each other), capitals with the
+# first Latin letter capitalised.
+LONG_TABLE=$WORK/long.chr
+for row in 'а a' 'б b' 'в v' 'г g' 'д d' 'е e' 'ё yo' 'ж zh' 'з z' 'и i' 'й j' 'к k' 'л l' \
+  'м m' 'н n' 'о o' 'п p' 'р r' 'с s' 'т t' 'у u' 'ф f' 'х x' 'ц c' 'ч ch' 'ш sh' 'щ sch' \
+  'ъ "' 'ы y' "ь '" "э e'" 'ю yu' 'я ya'; do
+  latin=${row#* }
+  printf '%s ' "${row%% *}"
+  for _ in $(seq 24); do printf '%s' "$latin"; done
+  printf '\n'
+done >"$LONG_TABLE"
+TABLE=$LONG_TABLE perl -CSD -ne '
+  BEGIN {
+    open my $t, "<:encoding(UTF-8)", $ENV{TABLE} or die "$ENV{TABLE}: $!";
+    while (<$t>) { chomp; my ($c, $l) = /^(.) (.*)$/; $m{$c} = $l }
+  }
+  s/(\p{Cyrillic})/exists $m{lc $1} ? ($1 eq lc $1 ? $m{$1} : ucfirst $m{lc $1}) : $1/ge;
+  print' "$WORK/big.txt" >"$WORK/big-long.txt"
 printf '%s' "$PANGRAM" >"$WORK/pangram.txt"
 # A Windows-1251 file with ё (0xB8), capitals and an em dash (0x97).
 printf '%s' 'Ёжик в тумане — 1975' | iconv -f UTF-8 -t CP1251 >"$WORK/docs/source.txt"
@@ -159,10 +182,20 @@ read_geometry_quick
 [[ "$WIN_X $WIN_Y $WIN_W $WIN_H" == "$before" ]] && pass "switching the top band neither moves nor resizes" ||
   fail "the window moved or resized: $before -> $WIN_X $WIN_Y $WIN_W $WIN_H"
 
-# A full pane: 65,500 characters pasted.
+# A full pane: 65,500 characters pasted and converted.
 paste_into_source "$WORK/big.txt"
 pane_equals_file src_xy "$WORK/big.txt" && pass "65,500 pasted characters reach the source pane" ||
   fail "the full text did not reach the source pane"
+click_at "$BTN_LATIN"
+pane_equals_file res_xy "$WORK/big-lat.txt" && pass "the full pane converts into Latin" ||
+  fail "the full pane's conversion into Latin"
+
+# The steps during a conversion, in a program started with the long table.
+kill "$APP_PID"; wait_for 30 app_gone
+APP_TABLE=$LONG_TABLE must start_app
+read -r px py pw ph <<<"$(progress_rect)"
+paste_into_source "$WORK/big.txt"
+pane_equals_file src_xy "$WORK/big.txt" || fail "the full text did not reach the long table's program"
 
 # During a conversion: as soon as the progress indicator shows, open the about
 # window, which holds the conversion in its yield. Then the main window shows the
@@ -190,7 +223,7 @@ for attempt in 1 2 3 4 5; do
       --run "xdotool mousemove --window $WID $BTN_LATIN click 1" \
       --then-keys "alt+Cyrillic_pe Right Return" >/dev/null; then
     # The indicator came and went between two looks at it.
-    if pane_equals_file res_xy "$WORK/big-lat.txt" 10; then
+    if pane_equals_file res_xy "$WORK/big-long.txt" 10; then
       say "the conversion ended before the indicator was seen (attempt $attempt): trying again"
       continue
     fi
@@ -226,7 +259,7 @@ if [[ $about_step == open ]]; then
   xdotool key Return
   wait_for 30 window_not_named "$about_title" && pass "Enter closes the about window" ||
     fail "the about window did not close on Enter"
-  pane_equals_file res_xy "$WORK/big-lat.txt" &&
+  pane_equals_file res_xy "$WORK/big-long.txt" &&
     pass "the conversion held by the about window delivers its result afterwards" ||
     fail "no result after the about window closed"
 else
@@ -249,6 +282,10 @@ done
 ((stopped == 0)) && pass "Stop during a conversion leaves the result pane empty" ||
   fail "Stop did not stop the conversion"
 screenshot "$ART/after-stop.png"
+
+# The rest with the built-in table again.
+kill "$APP_PID"; wait_for 30 app_gone
+must start_app
 
 # The splitter strip, dragged with the left button; clamped at 1000 twips (67 px)
 # for either pane, and the drag ends at the clamp.
@@ -368,7 +405,10 @@ fi
 
 # Closing during a conversion: the close request sent as soon as the indicator shows
 # is refused; the status bar says "Выйти из программы" (the same pixels as the hint of
-# toolbar button 13), and the result pane stays empty.
+# toolbar button 13), and the result pane stays empty. With the long table again.
+kill "$APP_PID"; wait_for 30 app_gone
+APP_TABLE=$LONG_TABLE must start_app
+read -r px py pw ph <<<"$(progress_rect)"
 paste_into_source "$WORK/big.txt"
 pane_equals_file src_xy "$WORK/big.txt" || fail "the full text did not reach the source pane again"
 # The conversion is over either way once the indicator is gone or the program is.
@@ -391,7 +431,7 @@ for attempt in 1 2 3 4 5; do
     say "after the close request the program runs on with a result"
     break
   fi
-  if ((watched != 0)) && ! pane_equals_file res_xy "$WORK/big-lat.txt" 10; then
+  if ((watched != 0)) && ! pane_equals_file res_xy "$WORK/big-long.txt" 10; then
     say "the progress indicator did not show and the conversion gave no result"
     break
   fi
@@ -400,7 +440,7 @@ for attempt in 1 2 3 4 5; do
     continue
   fi
   say "the close came after the conversion (attempt $attempt): starting again"
-  must start_app
+  APP_TABLE=$LONG_TABLE must start_app
   read -r px py pw ph <<<"$(progress_rect)"
   paste_into_source "$WORK/big.txt"
   pane_equals_file src_xy "$WORK/big.txt"

@@ -64,8 +64,9 @@ stop_x() {
 }
 
 # Starts a fresh copy of the program in its own folder WORK/app-N (so that the table
-# file is made there), with the ARGS given, and waits for its first frame, then finds
-# its controls. Sets APP_PID, WID, APP_DIR and STARTUP_MS, and what read_geometry sets.
+# file is made there, unless APP_TABLE names one to put there first), with the ARGS
+# given, and waits for its first frame, then finds its controls. Sets APP_PID, WID,
+# APP_DIR and STARTUP_MS, and what read_geometry sets.
 start_app() { launch_app "$@" && read_geometry; }
 
 # The same without looking for the controls (which read_geometry finds by the toolbar
@@ -76,6 +77,7 @@ launch_app() {
   APP_DIR=$WORK/app-$APP_RUNS
   mkdir -p "$APP_DIR"
   cp "$KIRLATOR" "$APP_DIR/kirlator"
+  [[ -z ${APP_TABLE:-} ]] || cp "$APP_TABLE" "$APP_DIR/KIRLATOR.CHR"
   local out
   out=$("$X11PROBE" startup 30000 "$E2E_TITLE" -- "$APP_DIR/kirlator" "$@" 2>>"$WORK/app.log") ||
     { say "the window did not show: $out"; return 1; }

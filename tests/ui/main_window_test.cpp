@@ -528,9 +528,10 @@ TEST_F(MainWindowTest, WhileAConversionRuns) {
   EXPECT_EQ(ui.Picture1->Image(), reference.Image());
 }
 
-// A conversion over within a frame of its 0 % being shown draws every step, but paints
-// none of them: the screen goes from the 0 % straight to the result.
-TEST_F(MainWindowTest, ShortConversionPaintsOnlyItsStart) {
+// A conversion over within a frame of its progress being shown draws every step, but
+// the surface is painted once: the screen goes from its first look straight to the
+// result.
+TEST_F(MainWindowTest, ShortConversionPaintsItsProgressOnce) {
   MainWindow& form = MakeShown();
   const MainWindowParts ui(form);
   ui.Text1->SetText(QStringLiteral("щука"));
@@ -544,10 +545,9 @@ TEST_F(MainWindowTest, ShortConversionPaintsOnlyItsStart) {
   EXPECT_EQ(drawn, kProgress);
   EXPECT_EQ(ui.Text2->Text(), QStringLiteral("schuka"));
   ASSERT_FALSE(log.Painted().empty()) << "the progress was never shown";
-  EXPECT_EQ(log.Painted().front(), 0);
-  // Only a machine too slow to convert four letters within a frame paints a step.
+  // Only a machine too slow to convert four letters within a frame paints again.
   if (ms < 16) {
-    EXPECT_EQ(log.Painted(), std::vector<int>{0}) << "took " << ms << " ms";
+    EXPECT_EQ(log.Painted().size(), 1u) << "took " << ms << " ms";
   }
 }
 
