@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -219,12 +220,30 @@ void CheckStreamingIdentity(FuzzInput& in) {
   FUZZ_CHECK(out == expected);
 }
 
+// The built-in table with some of its Latin made of a few letters, so that rows share
+// strings, hold each other and begin each other, as the single scan may still read both
+// ways: the tables the lossless writer screens instead of checking the way back.
+kirlator::TranslitTable OneScanTable(FuzzInput& in) {
+  constexpr std::u16string_view kParts[] = {u"s", u"h", u"c", u"e", u"'", u"y", u"a", u"o"};
+  kirlator::TranslitTable table = kirlator::BuiltinTable();
+  for (unsigned k = 0, n = 1 + in.Below(6); k < n; ++k) {
+    std::u16string latin;
+    for (unsigned m = in.Below(4); m > 0; --m)
+      latin += kParts[in.Below(static_cast<unsigned>(std::size(kParts)))];
+    table.LatSmall[in.Below(kirlator::kTableRows)] = latin;
+  }
+  if (!kirlator::DeriveCase(table).ok) return kirlator::BuiltinTable();
+  kirlator::SortTable(table);
+  return table;
+}
+
 // The lossless mode's identity on its own: a random table (dropped letters and context
 // forms among them) and a text holding the table's Latin and both signs, into Latin and
 // back through the converter's pieces, each direction cut at random, give the text back,
 // and the Latin is the whole text's.
 void CheckLosslessIdentity(FuzzInput& in) {
-  kirlator::TranslitTable table = kirlator::fuzz::MakeTable(in);
+  kirlator::TranslitTable table =
+      in.Below(3) == 0 ? OneScanTable(in) : kirlator::fuzz::MakeTable(in);
   if (in.Bool()) kirlator::fuzz::AddContextForms(table, in);
   std::u16string text;
   for (unsigned k = 0, n = in.Below(40); k < n; ++k) {
