@@ -722,14 +722,23 @@ class LosslessLatinWriter::Writer {
         Drop(cut);
       }
       if (cut_ > 0) {
+        // Batches from one place where a piece may end to another about kBatch units on,
+        // as above; a batch whose Latin ends where a single capital waits goes on to the
+        // next such place.
         const std::size_t cut = cut_;
-        const Outcome outcome = Batch(std::u16string_view(pending_).substr(0, cut), false, out);
-        if (outcome == Outcome::TooLong) return false;
-        if (outcome == Outcome::Written) {
-          Drop(cut);
-          continue;
+        cuts_.push_back(cut);
+        std::size_t start = 0;
+        Outcome outcome = Outcome::Written;
+        for (const std::size_t to : cuts_) {
+          if (to <= start) continue;
+          outcome = Batch(std::u16string_view(pending_).substr(start, to - start), false, out);
+          if (outcome == Outcome::TooLong) return false;
+          if (outcome == Outcome::Written) start = to;
         }
-        cut_ = 0;  // the Latin ends where a single capital waits: a later cut decides
+        cuts_.pop_back();
+        Drop(start);
+        if (outcome == Outcome::Written) continue;
+        // The Latin ends where a single capital waits: a later cut decides.
       }
       if (!overflow_) return true;
       // No piece ends for too long: cut after the last still unit of the second half of
@@ -743,6 +752,7 @@ class LosslessLatinWriter::Writer {
       Drop(at);
       scan_ = {};
       scanned_ = 0;
+      cuts_.clear();
       if (!ok) return false;
     }
   }
@@ -753,6 +763,7 @@ class LosslessLatinWriter::Writer {
                                                 : Batch(pending_, true, out) == Outcome::Written);
     pending_.clear();
     scanned_ = cut_ = 0;
+    cuts_.clear();
     return ok;
   }
 
@@ -809,7 +820,10 @@ class LosslessLatinWriter::Writer {
           scan_.waiting = true;
         }
       }
-      if ((k & kStill) && !scan_.waiting) cut_ = i + 1;
+      if ((k & kStill) && !scan_.waiting) {
+        cut_ = i + 1;
+        if (cut_ - (cuts_.empty() ? 0 : cuts_.back()) >= kBatch) cuts_.push_back(cut_);
+      }
     }
     scanned_ = n;
   }
@@ -818,6 +832,8 @@ class LosslessLatinWriter::Writer {
     pending_.erase(0, n);
     scanned_ = scanned_ > n ? scanned_ - n : 0;
     cut_ = 0;
+    std::erase_if(cuts_, [n](std::size_t c) { return c <= n; });
+    for (std::size_t& c : cuts_) c -= n;
   }
 
   // Text that ends after a still unit (or the end of the text, `final`): the plain Latin
@@ -1150,6 +1166,8 @@ class LosslessLatinWriter::Writer {
   std::u16string pending_;
   std::size_t scanned_ = 0;
   std::size_t cut_ = 0;
+  // Case-aware: places where a piece may end, about kBatch units apart, before cut_.
+  std::vector<std::size_t> cuts_;
   bool overflow_ = false;
   struct {
     bool in_word = false;

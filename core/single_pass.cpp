@@ -342,12 +342,14 @@ std::size_t SinglePassConverter::Scan::RunWith(std::u16string& target, std::size
   };
 
   // Every step consumes at least one unit and writes at most `widest` units (a short
-  // insertion is written kInline units wide), so a block of `block` units never needs
-  // more than block * widest of room. When no insertion is longer than its search
-  // string, the text's own length and that room are enough for all of it.
+  // insertion is written kInline units wide), so a block of `block` units (or a text
+  // shorter than that) never needs more than block * widest of room: a short text asks
+  // for no more room than its own, which a new result then fills with nothing more.
+  // When no insertion is longer than its search string, the text's own length and that
+  // room are enough for all of it.
   const std::size_t widest = std::max<std::size_t>(conv_.max_insert_, kInline);
   const std::size_t block = std::max<std::size_t>(64, 16384 / widest);
-  const std::size_t room = block * widest;
+  const std::size_t room = std::min(block, n) * widest;
   if (const std::size_t first = (conv_.never_longer_ ? n : n + n / 4) + room;
       out.size() - base < first) {
     out.resize(base + first);
