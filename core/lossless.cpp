@@ -792,40 +792,48 @@ class LosslessLatinWriter::Writer {
         scanned_ = end;
       }
     }
-    for (std::size_t i = scanned_; i < n; ++i) {
-      if (i - cut_ >= kMaxHold) {
+    // Worked on in locals, which the loop keeps in registers, as it does not the members.
+    const char16_t* const text = pending_.data();
+    const std::uint8_t* const classes = k_;
+    const bool case_aware = p_.case_aware;
+    auto scan = scan_;
+    std::size_t cut = cut_;
+    std::size_t i = scanned_;
+    for (; i < n; ++i) {
+      if (i - cut >= kMaxHold) {
         overflow_ = true;
-        scanned_ = i;
-        return;
+        break;
       }
-      const std::uint8_t k = k_[pending_[i]];
-      if (!p_.case_aware) {
-        if (k & kStill) cut_ = i + 1;
+      const std::uint8_t k = classes[text[i]];
+      if (!case_aware) {
+        if (k & kStill) cut = i + 1;
         continue;
       }
       if (k & kCyrLetter) {
-        if (!scan_.in_word) {
-          scan_.in_word = true;
-          scan_.cased = scan_.upper = 0;
+        if (!scan.in_word) {
+          scan.in_word = true;
+          scan.cased = scan.upper = 0;
         }
-        scan_.cased += (k & kCyrCased) != 0;
-        scan_.upper += (k & kCyrUpper) != 0;
+        scan.cased += (k & kCyrCased) != 0;
+        scan.upper += (k & kCyrUpper) != 0;
         continue;
       }
-      if (scan_.in_word) {
-        scan_.in_word = false;
-        if (scan_.cased >= 2) {
-          scan_.waiting = false;
-        } else if (scan_.cased == 1 && scan_.upper == 1) {
-          scan_.waiting = true;
+      if (scan.in_word) {
+        scan.in_word = false;
+        if (scan.cased >= 2) {
+          scan.waiting = false;
+        } else if (scan.cased == 1 && scan.upper == 1) {
+          scan.waiting = true;
         }
       }
-      if ((k & kStill) && !scan_.waiting) {
-        cut_ = i + 1;
-        if (cut_ - (cuts_.empty() ? 0 : cuts_.back()) >= kBatch) cuts_.push_back(cut_);
+      if ((k & kStill) && !scan.waiting) {
+        cut = i + 1;
+        if (cut - (cuts_.empty() ? 0 : cuts_.back()) >= kBatch) cuts_.push_back(cut);
       }
     }
-    scanned_ = n;
+    scan_ = scan;
+    cut_ = cut;
+    scanned_ = i;
   }
 
   void Drop(std::size_t n) {
