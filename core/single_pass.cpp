@@ -185,13 +185,11 @@ class SinglePassConverter::Scan {
   // result is left for the caller to cut off or to write over next time.
   std::size_t Run(std::u16string& out, std::size_t base, std::size_t limit) const {
     // Copying the ASCII tables costs more than a short text's whole scan.
+    // A scan with stops restarts after each of them, and into Latin, where it is used,
+    // the ASCII tables are seldom read at all.
     if (stop_bits_) {
-      if (final_) {
-        return n_ >= kCopyTablesFrom ? RunWith<true, kStopsFinal>(out, base, limit)
-                                     : RunWith<false, kStopsFinal>(out, base, limit);
-      }
-      return n_ >= kCopyTablesFrom ? RunWith<true, kStopsMore>(out, base, limit)
-                                   : RunWith<false, kStopsMore>(out, base, limit);
+      return final_ ? RunWith<false, kStopsFinal>(out, base, limit)
+                    : RunWith<false, kStopsMore>(out, base, limit);
     }
     return n_ >= kCopyTablesFrom ? RunWith<true, kNoStops>(out, base, limit)
                                  : RunWith<false, kNoStops>(out, base, limit);
