@@ -610,11 +610,32 @@ struct LosslessParts {
     return known == 1;
   }
   bool Separated(char16_t first, char16_t second) const {
+    // The letters asked about are few: each gets a number, and their pairs a square.
+    const std::uint8_t a = PairIndex(first);
+    const std::uint8_t b = PairIndex(second);
+    std::int8_t* known = a != 0 && b != 0 ? &pairs_[std::size_t{a} << 8 | b] : nullptr;
+    if (known && *known >= 0) return *known == 1;
     const std::uint32_t key = std::uint32_t{first} << 16 | second;
-    const auto found = separated_.find(key);
-    if (found != separated_.end()) return found->second;
+    if (!known) {
+      const auto found = separated_.find(key);
+      if (found != separated_.end()) return found->second;
+    }
     const char16_t pair[2] = {first, second};
-    return separated_[key] = !ComesBack(std::u16string_view(pair, 2));
+    const bool separated = !ComesBack(std::u16string_view(pair, 2));
+    if (known) {
+      *known = separated ? 1 : 0;
+    } else {
+      separated_[key] = separated;
+    }
+    return separated;
+  }
+  std::uint8_t PairIndex(char16_t c) const {
+    std::uint8_t& index = pair_index_[c];
+    if (index == 0 && pair_letters_ < 0xFF) {
+      if (pairs_.empty()) pairs_.assign(0x10000, -1);
+      index = static_cast<std::uint8_t>(++pair_letters_);
+    }
+    return index;
   }
   bool ComesBack(std::u16string_view x) const {
     std::u16string latin;
@@ -647,7 +668,10 @@ struct LosslessParts {
 
  private:
   mutable std::vector<std::int8_t> escaped_ = std::vector<std::int8_t>(0x10000, -1);
-  mutable std::unordered_map<std::uint32_t, bool> separated_;
+  mutable std::unordered_map<std::uint32_t, bool> separated_;  // beyond the square
+  mutable std::vector<std::uint8_t> pair_index_ = std::vector<std::uint8_t>(0x10000, 0);
+  mutable unsigned pair_letters_ = 0;
+  mutable std::vector<std::int8_t> pairs_;  // -1 not known yet, 0 or 1
 };
 
 class LosslessLatinWriter::Writer {
@@ -681,10 +705,12 @@ class LosslessLatinWriter::Writer {
     }
     // Up to the last still unit of the text, as long as no stretch in it is longer than
     // the hold; the rest waits, or (after a long stretch) goes the way of all text that
-    // waits.
+    // waits. The last still unit of each half hold is looked for from its end: no
+    // stretch between two of them is longer than their distance, and so few reads ahead
+    // of the scan seldom wait for memory.
     std::size_t cut = 0;
     for (std::size_t block = 0; block < text.size();) {
-      const std::size_t end = std::min(text.size(), block + 2048);
+      const std::size_t end = std::min(text.size(), block + kMaxHold / 2);
       std::size_t j = end;
       while (j > block && !(k_[text[j - 1]] & kStill)) --j;
       if (j == block || j - cut > kMaxHold) break;
