@@ -570,7 +570,10 @@ TEST_F(MainWindowTest, LongConversionShowsItsProgressAndStops) {
       InNextYield([&] { ui.MnuKodStop->trigger(); });
     }
   });
+  QElapsedTimer took;
+  took.start();
   ui.MnuKodCyrLat->trigger();
+  const qint64 ms = took.elapsed();
 
   ASSERT_TRUE(stopped) << "the screen never showed 30 % or more";
   const std::vector<int>& painted = log.Painted();
@@ -579,7 +582,9 @@ TEST_F(MainWindowTest, LongConversionShowsItsProgressAndStops) {
               painted.end())
       << "a paint showed no later step than the one before";
   EXPECT_GE(painted.size(), 3u) << "0 %, some step between, and the one that was stopped at";
-  EXPECT_LE(painted.size(), drawn.size() / 2) << "more than one step a frame was painted";
+  // One paint a frame of 16 ms (a timer may end a little early), and the first.
+  EXPECT_LE(painted.size(), static_cast<std::size_t>(ms / 14 + 2))
+      << painted.size() << " paints in " << ms << " ms";
   ASSERT_FALSE(drawn.empty());
   EXPECT_LT(drawn.back(), 100) << "the pass went on to its end after the Stop";
   EXPECT_EQ(ui.Text2->Text(), QString());
