@@ -4,7 +4,9 @@
 // the program's code. Its Latin button converts the upper pane into the lower one with
 // one table pass and setPlainText, nothing else: no progress, no pointer, no yields.
 //
-// usage: bare_window TITLE ICON_FOLDER
+// usage: bare_window TITLE ICON_FOLDER [scroll-bars]
+// With "scroll-bars" both panes show both scroll bars from the start, as the program's do
+// (Qt draws a tall scroll bar with its pool of drawing threads; see docs/performance.md).
 
 #include <QAction>
 #include <QApplication>
@@ -73,6 +75,12 @@ int main(int argc, char** argv) {
   layout->setSpacing(6);
   auto* source = new QPlainTextEdit(client);
   auto* result = new QPlainTextEdit(client);
+  if (args.value(3) == QLatin1String("scroll-bars")) {
+    for (QPlainTextEdit* pane : {source, result}) {
+      pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+      pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    }
+  }
   layout->addWidget(source);
   layout->addWidget(result);
   window.setCentralWidget(client);
