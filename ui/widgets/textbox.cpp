@@ -9,6 +9,10 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPaintEngine>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -48,10 +52,60 @@ int scanBreaks(const QString& text, std::vector<std::uint8_t>& out) {
   return crlf;
 }
 
+// A scroll bar painted in bands across its length, each with the band as the paint's
+// clip, as Qt clips a partial repaint: the same pixels as one pass.
+//
+// Qt 6's raster engine hands every fill or line that makes more than 95 spans (a span is
+// a row of a fill, a pixel of a line) to a pool of threads of its own in pieces, and
+// waits for them. A scroll bar as long as a pane's makes many: its groove, its edges and
+// its slider. The panes show both bars from the start, and their first paint spent 3 to
+// 4 ms waiting for those threads to start and wake, on a machine with other work, for
+// 0.3 ms of drawing. A band of 32 pixels keeps even a rectangle's two long edges, drawn in
+// one call, under that limit, so Qt draws on the thread that paints; the passes cost
+// about 0.6 ms more drawing in the first paint.
+class BandedScrollBar : public QScrollBar {
+ public:
+  static constexpr int kBandPixels = 32;
+
+  BandedScrollBar(Qt::Orientation orientation, QWidget* parent) : QScrollBar(orientation, parent) {}
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QPaintEngine* engine = nullptr;
+    QRegion system;
+    QTransform toDevice;
+    {
+      QPainter probe(this);
+      engine = probe.paintEngine();
+      if (engine) system = engine->systemClip();
+      toDevice = probe.deviceTransform();
+    }
+    const QRect whole = rect();
+    const bool vertical = orientation() == Qt::Vertical;
+    const int length = vertical ? whole.height() : whole.width();
+    const int band = std::max(1, static_cast<int>(kBandPixels / devicePixelRatio()));
+    if (!engine || system.isEmpty() || length <= band) {
+      QScrollBar::paintEvent(event);
+      return;
+    }
+    for (int from = 0; from < length; from += band) {
+      const QRect part =
+          vertical ? QRect(0, from, whole.width(), band) : QRect(from, 0, band, whole.height());
+      const QRegion clip = system & QRegion(toDevice.mapRect(part));
+      if (clip.isEmpty()) continue;
+      engine->setSystemClip(clip);
+      QScrollBar::paintEvent(event);
+    }
+    engine->setSystemClip(system);
+  }
+};
+
 }  // namespace
 
 TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent) {
   setLineWrapMode(QPlainTextEdit::NoWrap);
+  setVerticalScrollBar(new BandedScrollBar(Qt::Vertical, this));
+  setHorizontalScrollBar(new BandedScrollBar(Qt::Horizontal, this));
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setFont(PaneFont(12));
