@@ -83,8 +83,10 @@ class BandedScrollBar : public QScrollBar {
     const QRect whole = rect();
     const bool vertical = orientation() == Qt::Vertical;
     const int length = vertical ? whole.height() : whole.width();
-    const int band = std::max(1, static_cast<int>(kBandPixels / devicePixelRatio()));
-    if (!engine || system.isEmpty() || length <= band) {
+    const int band = kBandPixels;
+    // At another device pixel ratio the bands do not fall where the paint's clip is; Qt
+    // paints those scroll bars itself.
+    if (!engine || system.isEmpty() || length <= band || devicePixelRatio() != 1.0) {
       QScrollBar::paintEvent(event);
       return;
     }
