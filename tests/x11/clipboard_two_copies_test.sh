@@ -30,31 +30,12 @@ fail() {
   exit 1
 }
 
-# Polls COMMAND every 50 ms for up to SECONDS: a loaded machine may take its time over
-# each step, so every wait is for a condition, with room.
-wait_until() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.05
-  done
-}
-# The window manager's placement and the program's own centring have settled: two
-# readings of the frame a moment apart agree.
-settled() {
-  local first
-  first=$(x11_frame "$1")
-  sleep 0.3
-  [[ $(x11_frame "$1") == "$first" ]]
-}
-
 first_wid=$(x11_window_of_pid "$first") || fail "the first window did not appear"
 second_wid=$(x11_window_of_pid "$second") || fail "the second window did not appear"
-wait_until 30 settled "$first_wid" && wait_until 30 settled "$second_wid" || fail "the windows did not settle"
+x11_wait_until 30 x11_settled "$first_wid" && x11_wait_until 30 x11_settled "$second_wid" || fail "the windows did not settle"
 xdotool windowmove "$first_wid" 0 0
 xdotool windowmove "$second_wid" 650 0
-wait_until 30 settled "$first_wid" && wait_until 30 settled "$second_wid" || fail "the windows did not settle"
+x11_wait_until 30 x11_settled "$first_wid" && x11_wait_until 30 x11_settled "$second_wid" || fail "the windows did not settle"
 
 # What the clipboard offers as `target`, in hex; a time limit, as an owner that does not
 # answer would keep xclip waiting.
@@ -77,7 +58,7 @@ activate() {
   local i
   for ((i = 0; i < 10; i++)); do
     xdotool windowactivate "$1" 2>/dev/null
-    wait_until 3 focused "$1" && return 0
+    x11_wait_until 3 focused "$1" && return 0
   done
   fail "window $1 did not get the focus"
 }
@@ -117,7 +98,7 @@ plain=$(clipboard_hex UTF8_STRING)
 in_source_pane "$second_wid"
 blank=$(source_pane_look "$second_wid")
 xdotool key ctrl+v
-wait_until 30 looks_other_than "$second_wid" "$blank" || fail "nothing showed in the second copy after the paste"
+x11_wait_until 30 looks_other_than "$second_wid" "$blank" || fail "nothing showed in the second copy after the paste"
 printf 'marker' | xclip -selection clipboard -i
 in_source_pane "$second_wid" ctrl+a ctrl+c
 got=$(clipboard_changes application/x-kirlator-text "") || fail "the second copy offers no exact text"

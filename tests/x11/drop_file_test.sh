@@ -28,31 +28,14 @@ fail() {
   exit 1
 }
 
-# Polls COMMAND every 50 ms for up to SECONDS; a loaded machine may take its time over
-# each step, so every wait is for a condition, with room.
-wait_until() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.05
-  done
-}
-
 wid=$(x11_window_of_pid "$app") || fail "the window did not appear"
-# The window manager's placement and the program's centring settle: two readings of
-# the window's place and size a moment apart agree.
+# The window's place and size, once the window manager's placement and the program's
+# centring have settled.
 geometry() {
   xwininfo -id "$wid" | awk '/Absolute upper-left X/ {x=$NF}
     /Absolute upper-left Y/ {y=$NF} /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}'
 }
-settled() {
-  local first
-  first=$(geometry)
-  sleep 0.3
-  [[ $(geometry) == "$first" ]]
-}
-wait_until 30 settled || fail "the window did not settle"
+x11_wait_until 30 x11_settled "$wid" || fail "the window did not settle"
 read -r wx wy ww wh < <(geometry)
 # The middle of the source pane (upper) and of the result pane (lower).
 source_pane="$((wx + ww / 2)) $((wy + wh * 35 / 100))"
@@ -71,10 +54,10 @@ clipboard_changed() {
 pane_text() {
   printf '\x01marker\x01' | xclip -quiet -selection clipboard -i 2>/dev/null &
   local marker_pid=$!
-  wait_until 30 clipboard_is $'\x01marker\x01' || fail "the marker did not reach the clipboard"
+  x11_wait_until 30 clipboard_is $'\x01marker\x01' || fail "the marker did not reach the clipboard"
   xdotool mousemove $1 click 1
   xdotool key ctrl+a ctrl+c
-  wait_until 30 clipboard_changed || fail "the pane at $1 was not copied"
+  x11_wait_until 30 clipboard_changed || fail "the pane at $1 was not copied"
   kill "$marker_pid" 2>/dev/null
   wait "$marker_pid" 2>/dev/null
   printf '%s' "$now"
@@ -100,12 +83,12 @@ drag_onto() {
   source_window() {
     swid=$(xdotool search --onlyvisible --name '^drag-source$' 2>/dev/null | head -n1) && [[ -n $swid ]]
   }
-  wait_until 30 source_window || fail "the drag source did not appear"
+  x11_wait_until 30 source_window || fail "the drag source did not appear"
   # The press starts the drag once the source has the window in its place: pressed
   # again when the source shows no drag (the press missed a window still moving).
   for ((i = 0; i < 5; i++)); do
     xdotool mousemove --window "$swid" 80 50 mousedown 1
-    wait_until 10 source_said 'drag started' && break
+    x11_wait_until 10 source_said 'drag started' && break
     xdotool mouseup 1
   done
   source_said 'drag started' || fail "the drag source did not start a drag"
@@ -126,7 +109,7 @@ drag_onto() {
     sleep 0.1
   done
   xdotool mouseup 1
-  wait_until 60 source_said 'drag released' || fail "the drop did not end for the target"
+  x11_wait_until 60 source_said 'drag released' || fail "the drop did not end for the target"
   sed -n 's/^drag ended: //p' "$work/source.log"
   kill "$src" 2>/dev/null
   wait "$src" 2>/dev/null || true
