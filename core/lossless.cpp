@@ -80,16 +80,6 @@ class OneWay {
     return error == ConversionError::None;
   }
 
-  // The same appended to a buffer, straight from the single scan where there is one.
-  bool AppendTo(std::u16string_view text, UnitBuffer& out) const {
-    if (text.empty()) return true;
-    if (single_ && !case_aware_) return single_->ConvertAppend(text, out);
-    std::u16string converted;
-    if (!Append(text, converted)) return false;
-    out.append(converted);
-    return true;
-  }
-
   // Whether the conversion is the single scan alone: at each place the first search
   // string in the order of the replacements that occurs there.
   bool SingleScanOnly() const { return single_ && !case_aware_ && !context_; }
@@ -373,7 +363,7 @@ class Screen {
   // Whether the plain Latin of the piece around the unit at `i`, where the scan stopped
   // and which Clears does not clear, surely does not come back: the way back, right up
   // to the unit, there takes a search string that gives another unit in its place.
-  bool SurelyLost(std::u16string_view text, std::size_t i) const {
+  bool SurelyLost(std::u16string_view text, std::size_t i, bool final) const {
     const char16_t u = text[i];
     if (IsSign(u)) return false;  // a mark at the very end stands for itself
     const std::uint8_t k = index_[u];
@@ -386,7 +376,8 @@ class Screen {
     for (const Replacement& r : k == 0 ? back_ : reaching_[k]) {
       if (own.substr(0, r.search.size()) == r.search) return gives_another(r);
       if (r.search.size() > own.size() && r.search.substr(0, own.size()) == own) {
-        const Answer follows = Follows(text, i, std::u16string_view(r.search).substr(own.size()));
+        const Answer follows =
+            Follows(text, i, std::u16string_view(r.search).substr(own.size()), final);
         if (follows == Answer::kUnknown) return false;
         if (follows == Answer::kYes) return gives_another(r);
       }
@@ -456,12 +447,14 @@ class Screen {
     return static_cast<std::uint16_t>(1u << std::min<std::size_t>(bit, 6));
   }
   // Whether the Latin of the units after `i` goes on with `rest`: kYes, kNo, or kUnknown
-  // where the text ends first or a dropped letter may join its neighbours.
+  // where the text ends first and more may follow (`final`: none does), or a dropped
+  // letter may join its neighbours.
   enum class Answer { kYes, kNo, kUnknown };
-  Answer Follows(std::u16string_view text, std::size_t i, std::u16string_view rest) const {
+  Answer Follows(std::u16string_view text, std::size_t i, std::u16string_view rest,
+                 bool final) const {
     std::size_t at = 0;
     for (std::size_t j = i + 1; at < rest.size(); ++j) {
-      if (j >= text.size()) return Answer::kUnknown;
+      if (j >= text.size()) return final ? Answer::kNo : Answer::kUnknown;
       const std::uint8_t k = index_[text[j]];
       if (k != 0 && latin_[k].empty()) return Answer::kUnknown;
       const std::u16string_view next = k == 0 ? text.substr(j, 1) : latin_[k];
@@ -472,30 +465,12 @@ class Screen {
     return Answer::kYes;
   }
 
-  // Whether the Latin after the unit at `i` goes on with the rest of a search string
+  // Whether the Latin after the unit at `i` may go on with the rest of a search string
   // that would be taken there first.
   bool Continued(std::u16string_view text, std::size_t i, std::size_t k, bool final) const {
-    for (const std::u16string& rest : follows_[k]) {
-      // The Latin of the units after i, unit by unit, against `rest`.
-      std::size_t at = 0;
-      std::size_t j = i + 1;
-      bool matches = true;
-      while (matches && at < rest.size()) {
-        if (j >= text.size()) {
-          matches = !final;  // what follows is not known: take it as a match
-          break;
-        }
-        const std::uint8_t next_k = index_[text[j]];
-        if (next_k != 0 && latin_[next_k].empty()) return true;  // joins its neighbours
-        const std::u16string_view next = next_k == 0 ? text.substr(j, 1) : latin_[next_k];
-        const std::size_t m = std::min(next.size(), rest.size() - at);
-        matches = next.substr(0, m) == std::u16string_view(rest).substr(at, m);
-        at += m;
-        ++j;
-      }
-      if (matches) return true;
-    }
-    return false;
+    return std::any_of(follows_[k].begin(), follows_[k].end(), [&](const std::u16string& rest) {
+      return Follows(text, i, rest, final) != Answer::kNo;
+    });
   }
 
   bool usable_ = false;
@@ -895,7 +870,7 @@ class LosslessLatinWriter::Writer {
       while (end < n && !(k_[text[end - 1]] & kStill)) ++end;
       out.Keep(out.size() - p_.screen.LatinLength(text.substr(begin, doubt - begin)));
       if (!Piece(text.substr(begin, end - begin), final && end == n, false, out,
-                 p_.screen.SurelyLost(text, doubt))) {
+                 p_.screen.SurelyLost(text, doubt, final))) {
         return false;
       }
       written = done = end;

@@ -184,13 +184,13 @@ class SinglePassConverter::Scan {
   // outgrows ResultLimit of the text. `out` only ever grows: what lies beyond the
   // result is left for the caller to cut off or to write over next time.
   std::size_t Run(std::u16string& out, std::size_t base, std::size_t limit) const {
-    // Copying the ASCII tables costs more than a short text's whole scan.
     // A scan with stops restarts after each of them, and into Latin, where it is used,
     // the ASCII tables are seldom read at all.
     if (stop_bits_) {
       return final_ ? RunWith<false, kStopsFinal>(out, base, limit)
                     : RunWith<false, kStopsMore>(out, base, limit);
     }
+    // Copying the ASCII tables costs more than a short text's whole scan.
     return n_ >= kCopyTablesFrom ? RunWith<true, kNoStops>(out, base, limit)
                                  : RunWith<false, kNoStops>(out, base, limit);
   }
